@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up a new machine, builds, and runs every test: the unit tests, the
+# end-to-end tests in the real Pd, and the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDAVI_SANITIZE=ON -DONDAVI_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target ondavi_unit
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit

@@ -1,0 +1,203 @@
+#include "host_double.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+std::vector<host::Line> g_lines;
+std::unordered_map<void *, size_t> g_blocks;
+size_t g_bytes = 0, g_allocs = 0, g_bad_frees = 0, g_fail_at = 0;
+std::vector<host::Method> g_methods;
+std::vector<host::DspEntry> g_dsp;
+size_t g_class_size = 0, g_inlets = 0, g_outlets = 0;
+int g_onset = -1;
+t_newmethod g_newmethod = nullptr;
+t_method g_freemethod = nullptr;
+// Stand-ins for the host's opaque class record and inlets.
+alignas(16) char g_class_storage[64];
+alignas(16) char g_inlet_storage[64];
+alignas(16) char g_outlet_storage[64];
+
+std::string vformat(const char *fmt, va_list ap) {
+    char buf[4096];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    return buf;
+}
+
+std::map<std::string, std::unique_ptr<t_symbol>> &symbols() {
+    static std::map<std::string, std::unique_ptr<t_symbol>> table;
+    return table;
+}
+
+}  // namespace
+
+extern "C" {
+
+t_symbol s_float = {"float", nullptr, nullptr};
+t_symbol s_signal = {"signal", nullptr, nullptr};
+
+void post(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    g_lines.push_back({host::Line::Post, vformat(fmt, ap)});
+    va_end(ap);
+}
+
+void pd_error(const void *, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    g_lines.push_back({host::Line::Error, vformat(fmt, ap)});
+    va_end(ap);
+}
+
+void *getbytes(size_t nbytes) {
+    ++g_allocs;
+    if (g_fail_at && --g_fail_at == 0) return nullptr;
+    void *p = calloc(nbytes ? nbytes : 1, 1);
+    g_blocks[p] = nbytes;
+    g_bytes += nbytes;
+    return p;
+}
+
+void freebytes(void *x, size_t nbytes) {
+    auto it = g_blocks.find(x);
+    if (it == g_blocks.end() || it->second != nbytes) {
+        ++g_bad_frees;
+        return;
+    }
+    g_bytes -= nbytes;
+    g_blocks.erase(it);
+    free(x);
+}
+
+t_symbol *gensym(const char *s) {
+    auto &table = symbols();
+    auto it = table.find(s);
+    if (it == table.end()) {
+        auto sym = std::make_unique<t_symbol>();
+        it = table.emplace(s, std::move(sym)).first;
+        it->second->s_name = it->first.c_str();
+    }
+    return it->second.get();
+}
+
+t_class *class_new(t_symbol *, t_newmethod newmethod, t_method freemethod, size_t size, int,
+                   t_atomtype, ...) {
+    g_newmethod = newmethod;
+    g_freemethod = freemethod;
+    g_class_size = size;
+    g_methods.clear();
+    return reinterpret_cast<t_class *>(g_class_storage);
+}
+
+void class_domainsignalin(t_class *, int onset) { g_onset = onset; }
+
+void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...) {
+    host::Method m{sel->s_name, fn, {}};
+    va_list ap;
+    va_start(ap, arg1);
+    for (t_atomtype t = arg1; t != A_NULL; t = static_cast<t_atomtype>(va_arg(ap, int)))
+        m.args.push_back(t);
+    va_end(ap);
+    g_methods.push_back(m);
+}
+
+t_pd *pd_new(t_class *cls) {
+    void *p = calloc(g_class_size, 1);
+    auto *pd = static_cast<t_pd *>(p);
+    *pd = cls;
+    return pd;
+}
+
+t_inlet *inlet_new(t_object *, t_pd *, t_symbol *, t_symbol *) {
+    ++g_inlets;
+    return reinterpret_cast<t_inlet *>(g_inlet_storage);
+}
+
+t_outlet *outlet_new(t_object *, t_symbol *) {
+    ++g_outlets;
+    return reinterpret_cast<t_outlet *>(g_outlet_storage);
+}
+
+t_symbol *atom_getsymbol(const t_atom *a) {
+    return a->a_type == A_SYMBOL ? a->a_w.w_symbol : gensym("");
+}
+
+t_float atom_getfloat(const t_atom *a) { return a->a_type == A_FLOAT ? a->a_w.w_float : 0; }
+
+void dsp_add(t_perfroutine f, int n, ...) {
+    host::DspEntry e{f, {}};
+    va_list ap;
+    va_start(ap, n);
+    for (int i = 0; i < n; ++i) e.words.push_back(va_arg(ap, t_int));
+    va_end(ap);
+    g_dsp.push_back(e);
+}
+
+}  // extern "C"
+
+namespace host {
+
+const std::vector<Line> &lines() { return g_lines; }
+
+std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const auto &l : g_lines) out.push_back((l.kind == Line::Error ? "error: " : "") + l.text);
+    return out;
+}
+
+void clear_lines() { g_lines.clear(); }
+size_t bytes_outstanding() { return g_bytes; }
+size_t blocks_outstanding() { return g_blocks.size(); }
+size_t allocations() { return g_allocs; }
+size_t bad_frees() { return g_bad_frees; }
+void fail_allocation(size_t n) { g_fail_at = n; }
+const std::vector<Method> &methods() { return g_methods; }
+size_t class_size() { return g_class_size; }
+int mainsignalin_onset() { return g_onset; }
+size_t inlets() { return g_inlets; }
+size_t outlets() { return g_outlets; }
+const std::vector<DspEntry> &dsp_entries() { return g_dsp; }
+void clear_dsp() { g_dsp.clear(); }
+
+void *create(std::vector<t_atom> args) {
+    using gimme = void *(*)(t_symbol *, int, t_atom *);
+    return reinterpret_cast<gimme>(g_newmethod)(gensym("ondavi~"), static_cast<int>(args.size()),
+                                                args.data());
+}
+
+void destroy(void *x) {
+    if (!x) return;
+    if (g_freemethod) reinterpret_cast<void (*)(void *)>(g_freemethod)(x);
+    free(x);
+}
+
+t_atom sym(const char *s) {
+    t_atom a;
+    SETSYMBOL(&a, gensym(s));
+    return a;
+}
+
+t_atom flt(t_float f) {
+    t_atom a;
+    SETFLOAT(&a, f);
+    return a;
+}
+
+void reset() {
+    g_lines.clear();
+    g_dsp.clear();
+    g_allocs = 0;
+    g_bad_frees = 0;
+    g_fail_at = 0;
+    g_inlets = 0;
+    g_outlets = 0;
+}
+
+}  // namespace host

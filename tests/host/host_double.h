@@ -1,0 +1,72 @@
+// A small recording stand-in for the Pd host functions the object calls.
+//
+// Tests link the object's code against it instead of the real Pd binary.  It
+// records every console line, keeps an account of every byte handed out by
+// getbytes (so a test can check each block comes back with the same count),
+// can make the k-th allocation fail, and records what the object registers
+// with the host (class, methods, inlets, outlets, DSP chain entries).
+#pragma once
+
+#include <m_pd.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Line {
+    enum Kind { Post, Error } kind;
+    std::string text;
+};
+
+struct Method {
+    std::string selector;
+    t_method fn;
+    std::vector<t_atomtype> args;
+};
+
+struct DspEntry {
+    t_perfroutine routine;
+    std::vector<t_int> words;  // the words after the routine's slot
+};
+
+// Console lines since the last reset().
+const std::vector<Line> &lines();
+std::vector<std::string> texts();  // the lines' texts, errors prefixed "error: "
+void clear_lines();
+
+// Bytes currently held (obtained and not yet returned).
+size_t bytes_outstanding();
+size_t blocks_outstanding();
+size_t allocations();  // getbytes calls since reset()
+// A freebytes whose pointer or count matched no live block (should stay 0).
+size_t bad_frees();
+// Makes the n-th getbytes call from now on (1 = the next) return null;
+// 0 switches failure off.
+void fail_allocation(size_t n);
+
+// Registered class and methods.
+const std::vector<Method> &methods();
+size_t class_size();
+int mainsignalin_onset();
+size_t inlets();
+size_t outlets();
+// The DSP chain entries added by dsp_add since the last reset.
+const std::vector<DspEntry> &dsp_entries();
+void clear_dsp();
+
+// Instances: create() calls the registered creation method with these
+// arguments (null when creation fails); destroy() calls the free method and
+// releases the record, as the host does.
+void *create(std::vector<t_atom> args);
+void destroy(void *x);
+
+// Atoms for creation argument lists.
+t_atom sym(const char *s);
+t_atom flt(t_float f);
+
+// Forgets lines, the dsp chain and counters (not held memory).
+void reset();
+
+}  // namespace host
