@@ -1,0 +1,17 @@
+# The fidelity meter and the fidelity tests: spectra of tones rendered by the
+# real Pd.  Skipped in the sanitizer build, where Pd would load an object built
+# with a sanitizer runtime it does not carry, and where timings balloon.
+if(NOT ONDAVI_SANITIZE)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ONDAVI_FID_FFTW REQUIRED IMPORTED_TARGET fftw3)
+
+  add_library(ondavi_fidelity_meter STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/meter.cpp)
+  target_include_directories(ondavi_fidelity_meter PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/fidelity)
+  target_link_libraries(ondavi_fidelity_meter PUBLIC PkgConfig::ONDAVI_FID_FFTW m)
+  target_compile_options(ondavi_fidelity_meter PRIVATE ${ONDAVI_WARNINGS})
+
+  add_executable(ondavi_fidelity_meter_test ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/meter_test.cpp)
+  target_link_libraries(ondavi_fidelity_meter_test PRIVATE ondavi_fidelity_meter GTest::gtest_main)
+  target_compile_options(ondavi_fidelity_meter_test PRIVATE ${ONDAVI_WARNINGS})
+  gtest_discover_tests(ondavi_fidelity_meter_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity)
+endif()
