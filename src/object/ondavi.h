@@ -90,6 +90,7 @@ extern float **ondavi_sawtriangle_table;
 
 // ---------------------------------------------------------------- tables
 
+// Defined inline in tables/lookup.h (included at the end of this header).
 t_ondavi_split ondavi_phasesplit(float phase);
 float ondavi_interp4(const float *table, unsigned int index, float fraction);
 float ondavi_lookup4(const float *table, float phase);
@@ -153,3 +154,7 @@ struct t_ondavi_wave {
 const t_ondavi_wave *ondavi_findwave(const t_symbol *name);
 // The evaluator a listed waveform runs with the given approximate flag.
 t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate);
+
+// The phase split and the four-point read sit in every evaluator's per-sample
+// path, so their definitions are inline and every includer must see them.
+#include "tables/lookup.h"
