@@ -19,6 +19,10 @@ size_t g_class_size = 0, g_inlets = 0, g_outlets = 0;
 int g_onset = -1;
 t_newmethod g_newmethod = nullptr;
 t_method g_freemethod = nullptr;
+std::string g_class_name;
+int g_class_flags = -1;
+std::vector<t_atomtype> g_creation_args;
+size_t g_objects = 0;
 // Stand-ins for the host's opaque class record and inlets.
 alignas(16) char g_class_storage[64];
 alignas(16) char g_inlet_storage[64];
@@ -87,8 +91,16 @@ t_symbol *gensym(const char *s) {
     return it->second.get();
 }
 
-t_class *class_new(t_symbol *, t_newmethod newmethod, t_method freemethod, size_t size, int,
-                   t_atomtype, ...) {
+t_class *class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod, size_t size,
+                   int flags, t_atomtype arg1, ...) {
+    g_class_name = name->s_name;
+    g_class_flags = flags;
+    g_creation_args.clear();
+    va_list ap;
+    va_start(ap, arg1);
+    for (t_atomtype t = arg1; t != A_NULL; t = static_cast<t_atomtype>(va_arg(ap, int)))
+        g_creation_args.push_back(t);
+    va_end(ap);
     g_newmethod = newmethod;
     g_freemethod = freemethod;
     g_class_size = size;
@@ -109,6 +121,7 @@ void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...
 }
 
 t_pd *pd_new(t_class *cls) {
+    ++g_objects;
     void *p = calloc(g_class_size, 1);
     auto *pd = static_cast<t_pd *>(p);
     *pd = cls;
@@ -160,6 +173,12 @@ size_t bad_frees() { return g_bad_frees; }
 void fail_allocation(size_t n) { g_fail_at = n; }
 const std::vector<Method> &methods() { return g_methods; }
 size_t class_size() { return g_class_size; }
+const std::string &class_name() { return g_class_name; }
+int class_flags() { return g_class_flags; }
+const std::vector<t_atomtype> &creation_args() { return g_creation_args; }
+t_newmethod new_method() { return g_newmethod; }
+t_method free_method() { return g_freemethod; }
+size_t objects() { return g_objects; }
 int mainsignalin_onset() { return g_onset; }
 size_t inlets() { return g_inlets; }
 size_t outlets() { return g_outlets; }
@@ -168,8 +187,10 @@ void clear_dsp() { g_dsp.clear(); }
 
 void *create(std::vector<t_atom> args) {
     using gimme = void *(*)(t_symbol *, int, t_atom *);
-    return reinterpret_cast<gimme>(g_newmethod)(gensym("ondavi~"), static_cast<int>(args.size()),
-                                                args.data());
+    // Through void(*)(void), the type that matches every function, as the
+    // host itself stores the method.
+    auto fn = reinterpret_cast<gimme>(reinterpret_cast<void (*)(void)>(g_newmethod));
+    return fn(gensym("ondavi~"), static_cast<int>(args.size()), args.data());
 }
 
 void destroy(void *x) {
@@ -198,6 +219,7 @@ void reset() {
     g_fail_at = 0;
     g_inlets = 0;
     g_outlets = 0;
+    g_objects = 0;
 }
 
 }  // namespace host

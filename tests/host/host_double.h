@@ -49,6 +49,12 @@ void fail_allocation(size_t n);
 // Registered class and methods.
 const std::vector<Method> &methods();
 size_t class_size();
+const std::string &class_name();
+int class_flags();
+const std::vector<t_atomtype> &creation_args();  // class_new's argument types
+t_newmethod new_method();
+t_method free_method();
+size_t objects();  // pd_new calls since reset()
 int mainsignalin_onset();
 size_t inlets();
 size_t outlets();
