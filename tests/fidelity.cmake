@@ -14,4 +14,15 @@ if(NOT ONDAVI_SANITIZE)
   target_link_libraries(ondavi_fidelity_meter_test PRIVATE ondavi_fidelity_meter GTest::gtest_main)
   target_compile_options(ondavi_fidelity_meter_test PRIVATE ${ONDAVI_WARNINGS})
   gtest_discover_tests(ondavi_fidelity_meter_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity)
+
+  # Tones rendered by the real Pd through the end-to-end rig, and read.
+  add_library(ondavi_fidelity_render STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/render.cpp
+                                            ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/voice_reading.cpp)
+  target_link_libraries(ondavi_fidelity_render PUBLIC ondavi_fidelity_meter ondavi_pd_rig)
+  target_compile_options(ondavi_fidelity_render PRIVATE ${ONDAVI_WARNINGS})
+
+  # The figures of docs/fidelity.md (scripts/fidelity-plot.sh runs it).
+  add_executable(ondavi_fidelity_sweep ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sweep.cpp)
+  target_link_libraries(ondavi_fidelity_sweep PRIVATE ondavi_fidelity_render)
+  target_compile_options(ondavi_fidelity_sweep PRIVATE ${ONDAVI_WARNINGS})
 endif()

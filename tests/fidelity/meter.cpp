@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace fidelity {
@@ -28,12 +29,20 @@ struct Spectrum {
     double norm;  // power-sum-to-squared-amplitude factor: A^2 = norm * E
 };
 
+// FFTW's planner is not thread-safe (fftw_execute is): readings may be taken
+// on several threads at once, so plans are made and destroyed under a lock.
+std::mutex planner;
+
 Spectrum transform(std::span<const double> x, double sample_rate) {
     const std::size_t n = x.size();
     const std::vector<double> w = blackman_harris7(n);
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+    fftw_plan plan;
+    {
+        const std::lock_guard<std::mutex> lock(planner);
+        plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+    }
     double wsq = 0;
     for (std::size_t i = 0; i < n; ++i) {
         in[i] = x[i] * w[i];
@@ -43,7 +52,10 @@ Spectrum transform(std::span<const double> x, double sample_rate) {
     Spectrum s;
     s.power.resize(n / 2 + 1);
     for (std::size_t b = 0; b <= n / 2; ++b) s.power[b] = out[b][0] * out[b][0] + out[b][1] * out[b][1];
-    fftw_destroy_plan(plan);
+    {
+        const std::lock_guard<std::mutex> lock(planner);
+        fftw_destroy_plan(plan);
+    }
     fftw_free(out);
     fftw_free(in);
     s.bin_hz = sample_rate / static_cast<double>(n);

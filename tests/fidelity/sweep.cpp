@@ -1,0 +1,152 @@
+// Prints the fidelity figures of every waveform, exact and approximate, and
+// of Pd's [phasor~], measured on tones rendered by the real Pd.
+//
+//   ondavi_fidelity_sweep sweep   alias-plus-noise level (dB re the wanted
+//                                 harmonics) at log-spaced pitches from 20 Hz
+//                                 to 15 kHz, one column per waveform: the
+//                                 data of scripts/fidelity-plot.sh
+//   ondavi_fidelity_sweep table   residual and strongest residual component
+//                                 at the pitches the tests hold, as Markdown
+//   ondavi_fidelity_sweep held    the same figures as the initialiser lines
+//                                 of fidelity_test.cpp's table
+#include "render.h"
+#include "voice_reading.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <vector>
+
+namespace {
+
+using fidelity::Voice;
+
+constexpr double kRate = 44100;
+const char* const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
+const double kTablePitches[] = {31, 41, 73, 110, 1234, 4321, 9876};
+
+// Each waveform in each mode, then [phasor~].
+std::vector<Voice> variants() {
+    std::vector<Voice> out;
+    for (const char* w : kWaves) {
+        out.push_back({w, 0, false});
+        out.push_back({w, 0, true});
+    }
+    out.push_back({"phasor", 0});
+    return out;
+}
+
+// Distance from v to the nearest integer.
+double off_integer(double v) { return std::abs(v - std::round(v)); }
+
+// Whether the components folded up to 8 times land at least two main lobes
+// (16 bins) away from every harmonic.  A component folded m times lies at
+// m * rate - k * hz, that is hz * off_integer(m * rate / hz) from the nearest
+// harmonic, where the meter could not tell it from the harmonic.
+bool clear_of_harmonics(double hz) {
+    const double bin = kRate / static_cast<double>(fidelity::analysis_length(hz, kRate));
+    for (int m = 1; m <= 8; ++m)
+        if (hz * off_integer(m * kRate / hz) < 16 * bin) return false;
+    return true;
+}
+
+// `hz` itself when it is clear of its harmonics, else the nearest pitch with
+// rate / pitch = n + g, g the golden section 0.382 or 0.618, whose multiples
+// stay as far from integers as any number's do.  A pitch that divides the
+// rate (20 Hz at 44.1 kHz) would put every alias on a harmonic.
+double clear_pitch(double hz) {
+    if (clear_of_harmonics(hz)) return hz;
+    double best = 0;
+    for (double g : {0.381966, 0.618034}) {
+        const double f = kRate / (std::round(kRate / hz - g) + g);
+        if (best == 0 || std::abs(f - hz) < std::abs(best - hz)) best = f;
+    }
+    return best;
+}
+
+// 20 Hz to 15 kHz in 60 equal ratios, each moved to a clear pitch nearby.
+std::vector<double> sweep_pitches() {
+    std::vector<double> out;
+    const int steps = 60;
+    for (int i = 0; i <= steps; ++i) {
+        const double hz = clear_pitch(20 * std::pow(750.0, double(i) / steps));
+        if (out.empty() || hz > out.back()) out.push_back(hz);
+    }
+    return out;
+}
+
+// The readings of one variant at every pitch, from one Pd run.
+std::vector<fidelity::Reading> measure_variant(Voice variant, const std::vector<double>& pitches) {
+    std::vector<Voice> voices;
+    std::size_t length = 0;
+    for (double hz : pitches) {
+        variant.hz = hz;
+        voices.push_back(variant);
+        length = std::max(length, fidelity::analysis_length(hz, kRate));
+    }
+    const auto recordings = fidelity::render(voices, length, kRate);
+    std::vector<fidelity::Reading> out;
+    for (std::size_t i = 0; i < voices.size(); ++i) out.push_back(fidelity::read_voice(voices[i], recordings[i], kRate));
+    return out;
+}
+
+// Every variant at every pitch, the variants' Pd runs in parallel.
+std::vector<std::vector<fidelity::Reading>> measure_all(const std::vector<double>& pitches) {
+    std::vector<std::future<std::vector<fidelity::Reading>>> runs;
+    for (const Voice& v : variants()) runs.push_back(std::async(std::launch::async, measure_variant, v, pitches));
+    std::vector<std::vector<fidelity::Reading>> out;
+    for (auto& r : runs) out.push_back(r.get());
+    return out;
+}
+
+void print_sweep() {
+    const auto pitches = sweep_pitches();
+    const auto all = measure_all(pitches);
+    std::printf("# hz");
+    for (const Voice& v : variants()) std::printf("\t\"%s\"", fidelity::label(v).c_str());
+    std::printf("\n");
+    for (std::size_t i = 0; i < pitches.size(); ++i) {
+        std::printf("%.2f", pitches[i]);
+        for (const auto& readings : all) std::printf("\t%.1f", readings[i].residual_db);
+        std::printf("\n");
+    }
+}
+
+void print_table(bool held) {
+    const std::vector<double> pitches(std::begin(kTablePitches), std::end(kTablePitches));
+    const auto all = measure_all(pitches);
+    const auto vs = variants();
+    if (held) {
+        for (std::size_t v = 0; v + 1 < vs.size(); ++v)  // [phasor~] is not held
+            for (std::size_t i = 0; i < pitches.size(); ++i)
+                std::printf("    {\"%s\", %s, %g, %.1f, %.1f},\n", vs[v].wave.c_str(),
+                            vs[v].approximate ? "true" : "false", pitches[i], all[v][i].residual_db,
+                            all[v][i].strongest.db);
+        return;
+    }
+    std::printf("| waveform |");
+    for (double hz : pitches) std::printf(" %g Hz |", hz);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < pitches.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    for (std::size_t v = 0; v < vs.size(); ++v) {
+        std::printf("| %s |", fidelity::label(vs[v]).c_str());
+        for (const auto& r : all[v]) std::printf(" %.1f / %.1f @ %.0f |", r.residual_db, r.strongest.db, r.strongest.hz);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "sweep") == 0) {
+        print_sweep();
+    } else if (argc == 2 && (std::strcmp(argv[1], "table") == 0 || std::strcmp(argv[1], "held") == 0)) {
+        print_table(std::strcmp(argv[1], "held") == 0);
+    } else {
+        std::fprintf(stderr, "usage: %s sweep|table|held\n", argv[0]);
+        return 2;
+    }
+    return 0;
+}
