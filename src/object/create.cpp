@@ -5,6 +5,7 @@
 // Every argument is checked before anything is allocated or counted, so a
 // failed creation leaves no trace: no record, no tables, the count as it was.
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include "convert.h"
@@ -28,7 +29,7 @@ bool is_float(const t_atom &a) { return a.a_type == A_FLOAT; }
 // approximate.  NaN is no magnitude at all and leaves the flag off.
 int approximate_flag(t_float v) {
     if (std::optional<int> n = ondavi::truncate_int(v)) return *n;
-    if (v != v) return 0;
+    if (std::isnan(v)) return 0;
     return v > 0 ? INT_MAX : INT_MIN;
 }
 
