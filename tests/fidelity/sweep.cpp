@@ -8,7 +8,10 @@
 //   ondavi_fidelity_sweep table   residual and strongest residual component
 //                                 at the pitches the tests hold, as Markdown
 //   ondavi_fidelity_sweep held    the same figures as the initialiser lines
-//                                 of fidelity_test.cpp's table
+//                                 of fidelity_held.inc, which the tests hold
+//   ondavi_fidelity_sweep above   the figures above the cutoff of exact
+//                                 voices, the lines of fidelity_above.inc
+#include "cases.h"
 #include "render.h"
 #include "voice_reading.h"
 
@@ -20,11 +23,9 @@
 
 namespace {
 
+using fidelity::kRate;
+using fidelity::kWaves;
 using fidelity::Voice;
-
-constexpr double kRate = 44100;
-const char* const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
-const double kTablePitches[] = {31, 41, 73, 110, 1234, 4321, 9876};
 
 // Each waveform in each mode, then [phasor~].
 std::vector<Voice> variants() {
@@ -114,7 +115,7 @@ void print_sweep() {
 }
 
 void print_table(bool held) {
-    const std::vector<double> pitches(std::begin(kTablePitches), std::end(kTablePitches));
+    const std::vector<double> pitches(std::begin(fidelity::kHeldPitches), std::end(fidelity::kHeldPitches));
     const auto all = measure_all(pitches);
     const auto vs = variants();
     if (held) {
@@ -137,15 +138,29 @@ void print_table(bool held) {
     }
 }
 
+void print_above() {
+    std::vector<Voice> voices;
+    for (const char* w : kWaves)
+        for (double hz : fidelity::kCutoffPitches) voices.push_back({w, hz, false, fidelity::kCutoff});
+    const auto recordings = fidelity::render(voices, static_cast<std::size_t>(kRate), kRate);
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        const auto r = fidelity::read_voice(voices[i], recordings[i], kRate);
+        std::printf("    {\"%s\", %g, %.1f, %.1f},\n", voices[i].wave.c_str(), voices[i].hz,
+                    r.band_db(fidelity::kCutoff, kRate / 2), r.strongest_in(fidelity::kCutoff, kRate / 2).db);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "sweep") == 0) {
         print_sweep();
+    } else if (argc == 2 && std::strcmp(argv[1], "above") == 0) {
+        print_above();
     } else if (argc == 2 && (std::strcmp(argv[1], "table") == 0 || std::strcmp(argv[1], "held") == 0)) {
         print_table(std::strcmp(argv[1], "held") == 0);
     } else {
-        std::fprintf(stderr, "usage: %s sweep|table|held\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sweep|table|held|above\n", argv[0]);
         return 2;
     }
     return 0;
