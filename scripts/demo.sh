@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The main job, shown on a new machine: installs what is missing, builds
+# ondavi~, renders 20 Hz to 20 kHz sweeps of every waveform (exact and
+# approximate), a pulse-width sweep and Pd's naive [phasor~] saw through the
+# real Pd, headless, and draws a spectrogram of each render.
+#   scripts/demo.sh            10-second sweeps into out/demo/
+# ONDAVI_DEMO_SECONDS sets another length, ONDAVI_BUILD_DIR another build dir.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+build="${ONDAVI_BUILD_DIR:-build}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target ondavi_tilde
+
+out=out/demo
+rm -rf "$out"
+# Half scale (-6 dB): the Gibbs overshoot of saw, square and pulse (up to
+# about 1.18) stays below full scale for players and for sox.
+scripts/render-demo.sh "$build" "$out" "${ONDAVI_DEMO_SECONDS:-10}" 0.5
+
+echo
+echo "ondavi~ demo, rendered by Pd through $build/ondavi~.pd_linux:"
+for wav in "$out"/*.wav; do
+  echo "  $wav  ${wav%.wav}.png"
+done
+echo "Compare out/demo/saw.png (ondavi~) with out/demo/phasor-saw.png (naive [phasor~])."
