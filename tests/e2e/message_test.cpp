@@ -66,12 +66,8 @@ Scenario message_scenario(int sample_rate, int block) {
 
 // The lines the scenario posts, in time order, at each rate.
 std::vector<std::string> expected_console(int sample_rate) {
-    std::vector<std::string> lines{
-        "ondavi~: ondavi signal generator. Using 1104 as the default maximum harmonics (to "
-        "redefine compile with -DONDAVI_MAXHARMONICS=x flag).",
-        "ondavi~: creating look up tables",
-        "error: ondavi~: Uknown type bogus, leaving as is",
-    };
+    std::vector<std::string> lines{kBanner, kCreatingTables,
+                                   "error: ondavi~: Uknown type bogus, leaving as is"};
     if (sample_rate == 44100)
         lines.push_back("error: ondavi~: 22050.000000 is greater than the nyquist limit 22049.000000, ignoring");
     lines.push_back("ondavi~: maximum number of harmonics 1105 might be too high. you are warned");

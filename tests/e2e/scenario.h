@@ -62,6 +62,14 @@ Result run_in_pd(const Scenario &s, pdrig::WorkDir &dir);
 // what the signal routine wrote.
 Result run_reference(const Scenario &s);
 
+// What the object posts when its class is loaded and its first instance
+// builds the shared tables.
+inline constexpr const char *kBanner =
+    "ondavi~: ondavi signal generator. Using 1104 as the default maximum harmonics (to redefine "
+    "compile with -DONDAVI_MAXHARMONICS=x flag).";
+inline constexpr const char *kCreatingTables = "ondavi~: creating look up tables";
+inline constexpr const char *kDeletingTables = "ondavi~: deleting look up tables";
+
 // The lines the object posts: they start with "ondavi~: ", after an
 // "error: " prefix for errors.
 std::vector<std::string> object_lines(const std::vector<std::string> &console);

@@ -62,12 +62,8 @@ TEST_P(Signals, MatchTheReferenceBitForBit) {
     const Result reference = run_reference(s);
     expect_same_run(s, pd, reference);
 
-    const std::vector<std::string> expected{
-        "ondavi~: ondavi signal generator. Using 1104 as the default maximum harmonics (to "
-        "redefine compile with -DONDAVI_MAXHARMONICS=x flag).",
-        "ondavi~: creating look up tables",
-        "error: ondavi~: Uknown type bogus, using saw",
-    };
+    const std::vector<std::string> expected{kBanner, kCreatingTables,
+                                            "error: ondavi~: Uknown type bogus, using saw"};
     EXPECT_EQ(pd.console, expected);
 
     // Not silence by mistake: the exact saw at 440 Hz spans about -1 to 1.

@@ -1,5 +1,6 @@
 #include "scaffold.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -83,10 +84,11 @@ std::vector<std::string> Scaffold::lines() const {
             main.connect(fan, static_cast<int>(boxes.size() - 1 - i), boxes[i], 0);
     }
 
-    // The end: every recording is full one block after `length` samples,
-    // rounded up to whole blocks of the slower of Pd's tick and [pd main].
+    // The end: one block after every recording is full and the last message
+    // sent, in whole blocks of the slower of Pd's tick and [pd main].
     const int unit = block_ > 64 ? block_ : 64;
-    const int end = (length_ + unit - 1) / unit * unit + unit;
+    const int last = messages_.empty() ? length_ : std::max(length_, messages_.rbegin()->first + 1);
+    const int end = (last + unit - 1) / unit * unit + unit;
     int stop = main.obj("delay " + std::to_string(end) + " 1 samp");
     int quit = main.msg("; pd quit");
     main.connect(start, 0, stop, 0);

@@ -14,7 +14,8 @@
 //   A message time T -> [t b b ...] -> its message boxes, in the order they
 //   were added.  A delay of T samples, T a multiple of the block size, is
 //   first seen by the block that starts at sample T.
-//   The end -> [write -wave -bytes 4 out.wav rec0 rec1 ...( -> [soundfiler]
+//   The end, one block after the recordings are full and the last message
+//   has gone -> [write -wave -bytes 4 out.wav rec0 rec1 ...( -> [soundfiler]
 //           -> [; pd quit(
 #pragma once
 
