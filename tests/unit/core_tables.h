@@ -61,22 +61,46 @@ private:
     t_sinfunc saved_;
 };
 
-// A sine source that records every argument and passes it on to `inner`.
-struct RecordingSine {
+// While it lives, ondavi_sin records every argument in `arguments` and
+// passes it on to `inner`.
+class RecordingSine {
+public:
+    explicit RecordingSine(t_sinfunc inner) : swap_(record)
+    {
+        inner_ = inner;
+        arguments.clear();
+    }
     static inline std::vector<float> arguments;
-    static inline t_sinfunc inner = ondavi_sin_real;
-    static double source(float x)
+
+private:
+    static double record(float x)
     {
         arguments.push_back(x);
-        return inner(x);
+        return inner_(x);
     }
+    static inline t_sinfunc inner_ = nullptr;
+    SineSource swap_;
 };
 
-// Fixture for every test that reads the tables.
+// Fixture for every test that reads the tables: builds them for the suite
+// unless they exist, and leaves the process as it found it, so that tests
+// which expect no live instance may follow in the same run.
 class CoreTables : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_tables(); }
-    void SetUp() override { ensure_tables(); }
+    static void SetUpTestSuite()
+    {
+        built_here = ondavi_count == 0;
+        ensure_tables();
+    }
+    static void TearDownTestSuite()
+    {
+        if (built_here)
+            drop_tables();
+        built_here = false;
+    }
+
+private:
+    static inline bool built_here = false;
 };
 
 }  // namespace ondavi_test

@@ -51,8 +51,7 @@ TEST_F(PartialSums, QuotedValues)
 
 TEST_F(PartialSums, ZeroAtPhaseZeroAndForAnEmptyRange)
 {
-    RecordingSine::arguments.clear();
-    const SineSource recording{RecordingSine::source};
+    const RecordingSine recording{ondavi_sin_real};
     for (t_partialfunc p : {ondavi_sawwavepart, ondavi_squarepart, ondavi_trianglepart, ondavi_sawtrianglepart}) {
         EXPECT_TRUE(same_bits(p(9, 8, 0.3f), 0.0f));
         EXPECT_TRUE(same_bits(p(4000000000u, 5, 0.3f), 0.0f));
@@ -73,8 +72,7 @@ struct VisitCase {
 // k * phase in single precision, unreduced.
 TEST_F(PartialSums, VisitsItsHarmonicsInOrder)
 {
-    RecordingSine::inner = ondavi_sin_real;
-    const SineSource recording{RecordingSine::source};
+    const RecordingSine recording{ondavi_sin_real};
     const VisitCase cases[] = {
         {"saw", ondavi_sawwavepart, 1, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
         {"sawtriangle", ondavi_sawtrianglepart, 13, 16, {13, 14, 15, 16}},
