@@ -38,4 +38,14 @@ std::vector<float> stop_and_go(int n) {
     return out;
 }
 
+std::vector<float> wild_widths(int n) {
+    std::vector<float> out = ramp(n, -3.0, 4.0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i % 97 == 5) out[i] = std::numeric_limits<float>::quiet_NaN();
+        if (i % 101 == 7) out[i] = (i / 101) % 2 ? std::numeric_limits<float>::infinity()
+                                                  : -std::numeric_limits<float>::infinity();
+    }
+    return out;
+}
+
 }  // namespace e2e

@@ -17,4 +17,7 @@ std::vector<float> ramp(int n, double from, double to);
 // block whose last samples are 0 so that the next block starts at phase 0.
 std::vector<float> stop_and_go(int n);
 
+// Pulse widths from -3 to 4 with NaN and infinities strewn in.
+std::vector<float> wild_widths(int n);
+
 }  // namespace e2e

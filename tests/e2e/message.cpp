@@ -38,7 +38,8 @@ std::string float_text(t_float f) {
 std::string Message::text() const {
     const std::string value =
         arg.a_type == A_SYMBOL ? std::string(arg.a_w.w_symbol->s_name) : float_text(arg.a_w.w_float);
-    return selector == "float" || selector == "ft1" ? value : selector + " " + value;
+    const bool bare = selector == "float" || (selector == "ft1" && inlet == 1);
+    return bare ? value : selector + " " + value;
 }
 
 void Message::deliver(void *instance) const {
@@ -54,7 +55,7 @@ void Message::deliver(void *instance) const {
         reinterpret_cast<void (*)(void *, t_floatarg)>(fn)(x, arg.a_w.w_float);
 }
 
-Message ft1(t_float phase) { return with_float(1, "ft1", phase); }
+Message ft1(t_float phase, int inlet) { return with_float(inlet, "ft1", phase); }
 Message frequency(t_float hz) { return with_float(0, "float", hz); }
 Message cutoff(t_float hz) { return with_float(0, "cutoff", hz); }
 Message max(t_float harmonics) { return with_float(0, "max", harmonics); }

@@ -28,9 +28,9 @@ Scenario message_scenario(int sample_rate, int block) {
                 sweep(kLength, 20.0, 4000.0), ramp(kLength, -0.5, 1.5)};
     const std::vector<Script> scripts = {
         // The phase inlet: each value sets the phase of the next block's
-        // first sample, wrapped into [0, 1).
+        // first sample, wrapped into [0, 1); "ft1" to the left inlet does the same.
         {{"saw", k440, -1}, {{256, ft1(0.25f)}, {512, ft1(1.25f)}, {768, ft1(-0.75f)},
-                             {1024, ft1(2.75f)}, {1280, ft1(-0.25f)}}},
+                             {1024, ft1(2.75f)}, {1280, ft1(-0.25f)}, {1536, ft1(0.5f, 0)}}},
         // An unknown type keeps the sound; "approximate" then changes only
         // the flag, until a listed type picks the approximate evaluator.
         {{"saw", k440, -1}, {{256, type("square")}, {512, type("bogus")}, {768, approximate(1)},

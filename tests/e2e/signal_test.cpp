@@ -16,14 +16,15 @@ namespace e2e {
 namespace {
 
 constexpr int kLength = 4096;
-enum Input { k440, kSweep, kStopAndGo, kWidth03, kWidthRamp, k100 };
+enum Input { k440, kSweep, kStopAndGo, kWidth03, kWidthRamp, k100, kWildWidths };
 
 const char *const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 
 Scenario signal_scenario(int sample_rate, int block) {
     Scenario s{kLength, block, sample_rate, {}, {}, {}};
     s.inputs = {constant(kLength, 440.0f), sweep(kLength, 1.0, 30000.0), stop_and_go(kLength),
-                constant(kLength, 0.3f), ramp(kLength, -1.5, 2.5), constant(kLength, 100.0f)};
+                constant(kLength, 0.3f), ramp(kLength, -1.5, 2.5), constant(kLength, 100.0f),
+                wild_widths(kLength)};
     for (const char *wave : kWaves)
         for (const char *flag : {"0", "1"}) {
             const std::string args = std::string(wave) + " 0 1104 0 " + flag;
@@ -43,6 +44,8 @@ Scenario signal_scenario(int sample_rate, int block) {
         {"saw 0 0.5", kSweep, -1},             // maximum 0.5 truncates to 0
         {"rsaw 0 2000", kSweep, -1},           // a maximum beyond the banks
         {"pulse 0 1104 0 1", kSweep, kWidthRamp},
+        {"pulse", k440, kWildWidths},  // widths far outside [0, 1], NaN, infinite
+        {"pulse 0 1104 0 1", k440, kWildWidths},
         {"triangle 0 1104 0 0.5", kSweep, -1},  // 0.5 truncates to 0: exact
         {"triangle 0 1104 0 -1", kSweep, -1},   // -1: approximate
         {"bogus 0 1104 0 1", kSweep, -1},       // unknown: the exact saw
