@@ -66,12 +66,26 @@ double clear_pitch(double hz) {
     return best;
 }
 
-// 20 Hz to 15 kHz in 60 equal ratios, each moved to a clear pitch nearby.
+// Whether every phase the object computes at `hz` is a float as it is: the
+// running phase advances by the single-precision increment hz * (1 / rate)
+// and is rounded to single precision for the table read.  When the increment
+// happens to be a multiple of 2^-24, that rounding never changes a phase and
+// the pitch measures up to 15 dB cleaner than its neighbours (1061.85876 Hz
+// at 44.1 kHz): a lucky exception that the sweep steps over.
+bool phases_exact(double hz) {
+    const float inc = static_cast<float>(hz) * (1.0f / static_cast<float>(kRate));
+    const double scaled = std::ldexp(static_cast<double>(inc), 24);
+    return scaled == std::floor(scaled);
+}
+
+// 20 Hz to 15 kHz in 60 equal ratios, each moved to a clear pitch nearby
+// and off the lucky ones.
 std::vector<double> sweep_pitches() {
     std::vector<double> out;
     const int steps = 60;
     for (int i = 0; i <= steps; ++i) {
-        const double hz = clear_pitch(20 * std::pow(750.0, double(i) / steps));
+        double hz = static_cast<float>(clear_pitch(20 * std::pow(750.0, double(i) / steps)));
+        while (phases_exact(hz)) hz = std::nextafter(static_cast<float>(hz), 1e9f);
         if (out.empty() || hz > out.back()) out.push_back(hz);
     }
     return out;
@@ -108,7 +122,7 @@ void print_sweep() {
     for (const Voice& v : variants()) std::printf("\t\"%s\"", fidelity::label(v).c_str());
     std::printf("\n");
     for (std::size_t i = 0; i < pitches.size(); ++i) {
-        std::printf("%.2f", pitches[i]);
+        std::printf("%.9g", pitches[i]);
         for (const auto& readings : all) std::printf("\t%.1f", readings[i].residual_db);
         std::printf("\n");
     }
