@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# `cmake --install` puts the object, the help patch, README and LICENSE, and
+# nothing else, into PREFIX/ondavi~/; with a user's ~/.local/lib/pd/extra as
+# the prefix Pd finds the object there by itself (no -path), and the
+# installed help patch opens cleanly.  A fresh configure defaults the prefix
+# to that folder.
+#   install.sh BUILD_DIR SOURCE_DIR
+. "$(dirname "$0")/lib.sh"
+build=$1 src=$2
+
+home="$scratch/home"
+folder="$home/.local/lib/pd/extra/ondavi~"
+cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >"$scratch/install.log" || fail "install failed" "$scratch/install.log"
+expected=$'LICENSE\nREADME.md\nondavi~-help.pd\nondavi~.pd_linux'
+actual="$(cd "$folder" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)"
+[ "$actual" = "$expected" ] || fail "installed files differ: $(echo $actual)"
+cmp -s "$build/ondavi~.pd_linux" "$folder/ondavi~.pd_linux" || fail "the installed object is not the built one"
+
+HOME="$home" pd_batch "$scratch/pd.log" -open "$folder/ondavi~-help.pd" -open "$here/quit-after-dsp.pd" \
+  || fail "Pd failed" "$scratch/pd.log"
+expect_clean_console "$scratch/pd.log"
+
+HOME="$scratch/fresh" cmake -S "$src" -B "$scratch/configure" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF >"$scratch/configure.log" \
+  || fail "configure failed" "$scratch/configure.log"
+grep -qxF "CMAKE_INSTALL_PREFIX:PATH=$scratch/fresh/.local/lib/pd/extra" "$scratch/configure/CMakeCache.txt" \
+  || fail "the default prefix is not ~/.local/lib/pd/extra"
+echo "install: $folder holds the four files, Pd finds the object there, default prefix ~/.local/lib/pd/extra"
