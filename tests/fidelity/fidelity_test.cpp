@@ -155,6 +155,25 @@ TEST(Fidelity, ExactModeHasTheSeriesHarmonics) {
     }
 }
 
+// The other side of the same interpolation: the highest harmonics of a low
+// pitch come out low, by an amount that depends on the harmonic number only
+// (its frequency within the 2048-point table), as measured at 31 Hz.
+TEST(Fidelity, HighHarmonicsRollOffAsMeasured) {
+    const struct {
+        unsigned k;
+        double db;
+    } held[] = {{128, 0.0}, {256, -0.05}, {512, -0.66}, {640, -1.46}, {711, -2.11}};
+    for (const bool approximate : {false, true}) {
+        const Voice v{"saw", 31, approximate};
+        const Reading& r = reading(v);
+        for (const auto& h : held) {
+            if (h.k > r.harmonics) continue;
+            const double db = 20 * std::log10(r.amplitude[h.k] / series_amplitude("saw", h.k));
+            EXPECT_NEAR(db, h.db, 0.1) << name(v) << ", harmonic " << h.k;
+        }
+    }
+}
+
 // Exact mode with a cutoff of 5000 Hz: N = 5000 / f, and above 5000 Hz
 // nothing but the floor, no matter how many harmonics the table read holds
 // beyond N (the corrections remove them).

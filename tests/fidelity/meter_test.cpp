@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace fidelity {
 namespace {
@@ -67,7 +68,11 @@ TEST_P(CleanTones, MeasureTheirHarmonicsAndNoResidual) {
 INSTANTIATE_TEST_SUITE_P(Synthetic, CleanTones,
                          ::testing::Values(Clean{"saw", 440.37, 1}, Clean{"square", 1234.5678, 1},
                                            Clean{"triangle", 73.3, 1}, Clean{"sawtriangle", 9876.54, 1},
-                                           Clean{"rsaw", 20.17, 2}));
+                                           Clean{"rsaw", 20.17, 2}),
+                         [](const ::testing::TestParamInfo<Clean>& info) {
+                             return std::string(info.param.wave) + "_" +
+                                    std::to_string(static_cast<int>(info.param.hz)) + "Hz";
+                         });
 
 // Rounding the same sum to single precision, as every recording through the
 // host is rounded, sets the lowest floor any float32 signal can show.
