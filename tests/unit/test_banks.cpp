@@ -84,6 +84,17 @@ protected:
         EXPECT_EQ(host::blocks_outstanding(), held_blocks);
         EXPECT_EQ(host::bad_frees(), 0u);
     }
+    // Builds, checks the bits against an earlier build's, and tears down.
+    void expect_build_gives(const std::vector<float> &earlier)
+    {
+        ASSERT_TRUE(ondavi_maketables());
+        EXPECT_EQ(ondavi_sin, &ondavi_sin_4point);
+        const std::vector<float> now = ondavi_test::snapshot_tables();
+        ASSERT_EQ(now.size(), earlier.size());
+        EXPECT_EQ(std::memcmp(now.data(), earlier.data(), now.size() * sizeof(float)), 0);
+        ondavi_freetables();
+        expect_nothing_held();
+    }
     size_t held_bytes = 0, held_blocks = 0;
 };
 
@@ -114,13 +125,9 @@ TEST_F(TableLifecycle, BuildCountDownTeardownRebuild)
     EXPECT_EQ(ondavi_sin, &ondavi_sin_4point);  // left alone; the next build sets it
 
     host::clear_lines();
-    ASSERT_TRUE(ondavi_maketables());
-    EXPECT_EQ(host::texts(), std::vector<std::string>{"ondavi~: creating look up tables"});
-    const std::vector<float> second = ondavi_test::snapshot_tables();
-    ASSERT_EQ(second.size(), first.size());
-    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
-    ondavi_freetables();
-    expect_nothing_held();
+    expect_build_gives(first);
+    EXPECT_EQ(host::texts(), (std::vector<std::string>{"ondavi~: creating look up tables",
+                                                       "ondavi~: deleting look up tables"}));
 }
 
 // The build reads the math library's sine, whatever source was current.
@@ -131,12 +138,7 @@ TEST_F(TableLifecycle, BuildSwitchesTheSineSource)
     const std::vector<float> first = ondavi_test::snapshot_tables();
     ondavi_freetables();
     ondavi_sin = [](float) { return 0.5; };
-    ASSERT_TRUE(ondavi_maketables());
-    EXPECT_EQ(ondavi_sin, &ondavi_sin_4point);
-    const std::vector<float> second = ondavi_test::snapshot_tables();
-    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
-    ondavi_freetables();
-    expect_nothing_held();
+    expect_build_gives(first);
 }
 
 // Makes allocation k of a build fail, for every k of one build in chunks
@@ -173,12 +175,7 @@ TEST_P(BuildFailure, ReturnsEverythingAndReportsOnce)
     }
     // A build after the failures gives the same bits as the one before them.
     host::reset();
-    ASSERT_TRUE(ondavi_maketables());
-    EXPECT_EQ(ondavi_sin, &ondavi_sin_4point);
-    const std::vector<float> after = ondavi_test::snapshot_tables();
-    EXPECT_EQ(std::memcmp(after.data(), before.data(), after.size() * sizeof(float)), 0);
-    ondavi_freetables();
-    expect_nothing_held();
+    expect_build_gives(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAllocation, BuildFailure,
