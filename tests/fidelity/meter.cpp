@@ -83,12 +83,13 @@ double lobe_energy(const std::vector<double>& p, double centre) {
 // three bins around the largest one in [lo, hi].  The Blackman-Harris main
 // lobe is smooth and nearly Gaussian, so the log-parabola is close to exact.
 double peak_bin(const std::vector<double>& p, long lo, long hi) {
-    lo = std::max(1L, lo);
-    hi = std::min(static_cast<long>(p.size()) - 2, hi);
+    const long last = static_cast<long>(p.size()) - 1;
+    lo = std::clamp(lo, 0L, last);
+    hi = std::clamp(hi, lo, last);
     long m = lo;
     for (long b = lo; b <= hi; ++b)
         if (p[b] > p[m]) m = b;
-    if (!(p[m - 1] > 0 && p[m] > 0 && p[m + 1] > 0)) return static_cast<double>(m);
+    if (m == 0 || m == last || !(p[m - 1] > 0 && p[m] > 0 && p[m + 1] > 0)) return static_cast<double>(m);
     const double a = std::log(p[m - 1]), c = std::log(p[m]), d = std::log(p[m + 1]);
     const double den = a - 2 * c + d;
     return den < 0 ? static_cast<double>(m) + 0.5 * (a - d) / den : static_cast<double>(m);
@@ -108,7 +109,9 @@ double fundamental(const Spectrum& s, const Tone& tone) {
         const double centre = k * f;
         const double at = peak_bin(s.power, std::lround(centre) - 2, std::lround(centre) + 2);
         const long away = std::min(10L, static_cast<long>(f / 2));
-        const auto p = [&](double b) { return s.power[static_cast<std::size_t>(std::lround(b))]; };
+        const auto p = [&](double b) {
+            return s.power[std::clamp(std::lround(b), 0L, static_cast<long>(s.power.size()) - 1)];
+        };
         const double peak = p(at);
         if (!(peak > 1e4 * p(at - away) && peak > 1e4 * p(at + away))) break;
         f = at / k;
