@@ -61,7 +61,8 @@ constexpr Above kAbove[] = {
 };
 
 // Approximate voices whose table holds other harmonics than N: where the
-// table has fewer (1234 Hz: N = 17, table 16), where it has more and they
+// table has fewer (1234 Hz: N = 17, table 16; 101 Hz: N = 218, table 216,
+// high in the table where the interpolation rolls off), where it has more and they
 // fold (4321 Hz: N = 5; 9876 Hz: N = 2; both read the 8-harmonic table), and
 // where it ignores a cutoff (1234 Hz with cutoff 5000: N = 4, still 8).
 struct Promise {
