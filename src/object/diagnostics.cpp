@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "convert.h"
 #include "ondavi.h"
+#include "waves/tablechoice.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ namespace {
 unsigned int print_count(const t_ondavi *x, float frequency) {
     const float q = x->x_cutoff / frequency;
     return std::min(ondavi::saturate_unsigned(q > 0.0f ? q : 0.0f), x->x_maxharmonics);
-}
-
-// The top harmonic of the table that the exact evaluators interpolate for a
-// count: the nearest multiple of 8, ties to the multiple of 16, kept within
-// the banks.
-unsigned int nearest_table_harmonics(unsigned int n) {
-    const long r = std::lrint(static_cast<float>(n) * 0.125f);
-    if (r == 0) return ONDAVI_HARMSTEP;
-    if (r > static_cast<long>(ONDAVI_NTABLES)) return ONDAVI_MAXHARMONICS;
-    return ONDAVI_HARMSTEP * static_cast<unsigned int>(r);
 }
 
 // Each harmonic's term of the series at a quarter cycle.  The counter runs
@@ -40,7 +31,10 @@ void post_terms(t_partialfunc partial, unsigned int n) {
 
 void ondavi_print(t_ondavi *x, t_floatarg frequency) {
     const unsigned int n = print_count(x, frequency);
-    post("ondavi~: nearest harmonics is %d of %u", static_cast<int>(nearest_table_harmonics(n)), n);
+    // The top harmonic of the table the exact evaluators interpolate for n,
+    // whichever evaluator this instance runs.
+    const unsigned int top = ondavi_nearesttable(n).top;
+    post("ondavi~: nearest harmonics is %d of %u", static_cast<int>(top), n);
     // Approximate evaluators sum no series, so they have no terms to list.
     if (t_partialfunc partial = ondavi_exactpartial(x->x_wave)) post_terms(partial, n);
 }
