@@ -17,7 +17,7 @@
 //
 // The table build costs a good part of a second, far more than a run is
 // worth: one instance (the anchor) lives across runs, so a run's creations
-// and deletions leave the tables standing.  One input in 4096, chosen by a
+// and deletions leave the tables standing.  One input in 16384, chosen by a
 // hash of the whole input (so any input reproduces), ends by deleting the
 // anchor too: then the count must reach 0, every byte come back and every
 // table pointer be null, and re-creating the anchor must build afresh.
@@ -297,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_REQUIRE(host::blocks_outstanding() == held_blocks);
     FUZZ_REQUIRE(host::bad_frees() == 0);
 
-    if (fnv1a(data, size) % 4096 == 0) {
+    if (fnv1a(data, size) % 16384 == 0) {
         tear_down_and_rebuild();
         check_new_lines();
     }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build-fuzz/) and runs each one for
+# a bounded time from the seed corpus in tests/fuzz/corpus/; fails on any
+# finding (a sanitizer report, a failed property, a timeout, running out of
+# memory).
+#
+# Usage: scripts/fuzz.sh [--report] [TARGET...]      (targets: waves perform messages)
+#   FUZZ_SECONDS   seconds per target (default 60)
+#   FUZZ_FORKS     fuzzing processes per target (default 1)
+#   FUZZ_PARALLEL  1: run the targets at the same time (default 0)
+#   --report       write the figures into docs/reliability.md
+# What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
+# replay one with build-fuzz/ondavi_fuzz_TARGET FILE.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+report=0
+targets=()
+for arg in "$@"; do
+  case $arg in
+    --report) report=1 ;;
+    waves | perform | messages) targets+=("$arg") ;;
+    *) echo "fuzz.sh: unknown argument $arg" >&2; exit 2 ;;
+  esac
+done
+((${#targets[@]})) || targets=(waves perform messages)
+seconds=${FUZZ_SECONDS:-60}
+forks=${FUZZ_FORKS:-1}
+parallel=${FUZZ_PARALLEL:-0}
+build=build-fuzz
+work=$build/fuzz-work
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
+  -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
+
+# One target: its own corpus directory (new inputs go there; the seeds are
+# only read), its log and its artifacts.
+run_target() {
+  local t=$1 dir=$work/$1
+  rm -rf "$dir"
+  mkdir -p "$dir/corpus"
+  local fork=()
+  ((forks > 1)) && fork=(-fork="$forks")
+  "$build/ondavi_fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=30 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "tests/fuzz/corpus/$t" \
+    >"$dir/log" 2>&1
+}
+
+# Executions from the log: the final statistics of a single process, or the
+# last progress line of a forking run, which counts all its processes.
+executions() {
+  local log=$1 n
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  [ -n "$n" ] || n=$(sed -n 's/^#\([0-9][0-9]*\):.*/\1/p' "$log" | tail -1)
+  echo "${n:-0}"
+}
+
+findings() {
+  find "$1" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l
+}
+
+declare -A status
+if ((parallel)); then
+  declare -A pids
+  for t in "${targets[@]}"; do run_target "$t" & pids[$t]=$!; done
+  for t in "${targets[@]}"; do status[$t]=0; wait "${pids[$t]}" || status[$t]=$?; done
+else
+  for t in "${targets[@]}"; do status[$t]=0; run_target "$t" || status[$t]=$?; done
+fi
+
+failed=0
+rows=()
+for t in "${targets[@]}"; do
+  n=$(executions "$work/$t/log")
+  f=$(findings "$work/$t")
+  ((status[$t] == 0 && f == 0)) || { failed=1; f=$((f > 0 ? f : 1)); }
+  corpus=$(find "$work/$t/corpus" -type f | wc -l)
+  printf 'fuzz %-9s %12s executions in %ss (%s process%s), %s finding(s), exit %s\n' \
+    "$t" "$n" "$seconds" "$forks" "$([ "$forks" = 1 ] || echo es)" "$f" "${status[$t]}"
+  rows+=("| \`ondavi_fuzz_$t\` | $n | $seconds s × $forks | $f | $corpus |")
+  ((f == 0)) || { echo "  see $work/$t/log"; grep -m3 -E 'ERROR|property failed|runtime error' "$work/$t/log" || true; }
+done
+
+if ((report)); then
+  {
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)" \
+         "(\`FUZZ_SECONDS=$seconds FUZZ_FORKS=$forks scripts/fuzz.sh --report\`):"
+    echo
+    echo "| Target | Executions | Time × processes | Findings | Corpus after |"
+    echo "|---|---|---|---|---|"
+    printf '%s\n' "${rows[@]}"
+  } | scripts/report-section.sh fuzz
+fi
+exit "$failed"
