@@ -32,7 +32,7 @@ renders=(
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 \
+timeout 600 pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 \
    -path "$build" -open "$root/demo/ondavi~-demo.pd" \
    -send "ondavi-demo $seconds $work $gain" >"$work/pd.log" 2>&1 || true
 if grep -qiE "error|couldn't create" "$work/pd.log"; then
