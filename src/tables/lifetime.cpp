@@ -5,6 +5,7 @@
 // counts its instance only when the build succeeded; ondavi_delete counts
 // down and tears the tables down after the last instance.
 #include "ondavi.h"
+#include "tables/fastbuild.h"
 
 int ondavi_count = 0;
 
@@ -36,6 +37,14 @@ bool ondavi_makebanks()
         // failure part way through.
         for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
             (*b.bank)[g] = nullptr;
+    }
+    if (ondavi_fastbuild_enabled()) {
+        // The same tables obtained in the same order, filled all at once.
+        for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
+            for (const t_ondavi_bank &b : ondavi_banks)
+                if (!((*b.bank)[g] = static_cast<float *>(getbytes(ondavi_tablebytes))))
+                    return false;
+        return ondavi_fastfillbanks();
     }
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
         for (const t_ondavi_bank &b : ondavi_banks)

@@ -6,12 +6,11 @@
 // accumulated in double precision in increasing k, scaled, and rounded to
 // single precision once.
 #include "ondavi.h"
+#include "tables/terms.h"
 
 namespace {
 
-constexpr double two_over_pi = 0.6366197723675814;
-constexpr double four_over_pi = 1.2732395447351628;
-constexpr double eight_over_pi2 = 0.8105694691387022;
+using namespace ondavi_terms;
 
 // Calls term(k, kf, sine) for k = first, first + step, ... up to last, in
 // that order.  Written so that a last near UINT_MAX cannot wrap k around.
@@ -28,18 +27,11 @@ void ondavi_visit(unsigned first, unsigned last, float phase, Term term)
     }
 }
 
-// sin/k, the sawtooth and square term.
-inline double ondavi_sawterm(unsigned k, double sine)
-{
-    return (1.0 / static_cast<double>(k)) * sine;
-}
+inline double ondavi_sawterm(unsigned k, double sine) { return sawterm(reciprocal(k), sine); }
 
-// sigma(k) * sin/k^2, the triangle term, k^2 formed in single precision;
-// sigma is -1 for k = 3 mod 4 and +1 otherwise.
 inline double ondavi_triangleterm(unsigned k, float kf, double sine)
 {
-    const double t = sine / static_cast<double>(kf * kf);
-    return k % 4 == 3 ? -t : t;
+    return triangleterm(k % 4 == 3, squared(kf), sine);
 }
 
 }  // namespace
@@ -49,7 +41,7 @@ float ondavi_sawwavepart(unsigned int first, unsigned int last, float phase)
     double sum = 0.0;
     ondavi_visit<1>(first, last, phase,
                     [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
-    return static_cast<float>(sum * two_over_pi);
+    return sawsum(sum);
 }
 
 float ondavi_squarepart(unsigned int first, unsigned int last, float phase)
@@ -57,7 +49,7 @@ float ondavi_squarepart(unsigned int first, unsigned int last, float phase)
     double sum = 0.0;
     ondavi_visit<2>(first, last, phase,
                     [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
-    return static_cast<float>(sum * four_over_pi);
+    return squaresum(sum);
 }
 
 float ondavi_trianglepart(unsigned int first, unsigned int last, float phase)
@@ -65,11 +57,10 @@ float ondavi_trianglepart(unsigned int first, unsigned int last, float phase)
     double sum = 0.0;
     ondavi_visit<2>(first, last, phase,
                     [&](unsigned k, float kf, double s) { sum += ondavi_triangleterm(k, kf, s); });
-    return static_cast<float>(sum * eight_over_pi2);
+    return trianglesum(sum);
 }
 
-// The triangle (odd k) plus the rising sawtooth, from one sine per harmonic:
-// ((4/pi) T - S) * 2/pi equals (8/pi^2) T - (2/pi) S.
+// The triangle (odd k) plus the rising sawtooth, from one sine per harmonic.
 float ondavi_sawtrianglepart(unsigned int first, unsigned int last, float phase)
 {
     double triangle = 0.0, saw = 0.0;
@@ -78,5 +69,5 @@ float ondavi_sawtrianglepart(unsigned int first, unsigned int last, float phase)
             triangle += ondavi_triangleterm(k, kf, s);
         saw += ondavi_sawterm(k, s);
     });
-    return static_cast<float>((triangle * four_over_pi - saw) * two_over_pi);
+    return sawtrianglesum(triangle, saw);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ondavi.h"
+#include "tables/fastbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,10 @@ inline bool tables_absent()
            !ondavi_sawtriangle_table;
 }
 
-// What one build obtains: the sine table, four pointer arrays, 552 tables.
-inline constexpr size_t build_allocations = 1 + 4 + 4 * ONDAVI_NTABLES;
+// What one build obtains: the sine table, four pointer arrays, 552 tables,
+// and the fast build's scratch, which it returns before the build ends.
+inline constexpr size_t build_allocations =
+    1 + 4 + 4 * ONDAVI_NTABLES + (ondavi_fastbuild_exact ? ONDAVI_FASTBUILD_SCRATCHBLOCKS : 0);
 inline constexpr size_t build_bytes =
     (1 + 4 * ONDAVI_NTABLES) * ONDAVI_TABPOINTS * sizeof(float) + 4 * ONDAVI_NTABLES * sizeof(float *);
 

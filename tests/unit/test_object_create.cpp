@@ -251,10 +251,10 @@ TEST_F(CreateTables, FailedCreationLeavesTheCountSoTheNextOneBuilds) {
 
 // When the host runs out of memory during the build, creation fails cleanly:
 // no record, the count still 0, every byte returned, and a later creation
-// builds the tables from scratch.  The build obtains 557 blocks: the sine
-// table, four bank arrays and 552 wavetables.
+// builds the tables from scratch.  The build obtains 558 blocks: the sine
+// table, four bank arrays, 552 wavetables and the fast build's scratch.
 TEST_F(CreateTables, TableBuildOutOfMemoryFailsCreationCleanly) {
-    for (size_t failing : {size_t{1}, size_t{2}, size_t{6}, size_t{300}, size_t{557}}) {
+    for (size_t failing : {size_t{1}, size_t{2}, size_t{6}, size_t{300}, size_t{557}, size_t{558}}) {
         SCOPED_TRACE(failing);
         host::reset();
         const size_t held = host::bytes_outstanding();
@@ -274,7 +274,7 @@ TEST_F(CreateTables, TableBuildOutOfMemoryFailsCreationCleanly) {
     void *x = host::create({sym("saw"), flt(440)});
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(ondavi_count, 1);
-    EXPECT_EQ(host::allocations(), 557u);
+    EXPECT_EQ(host::allocations(), 558u);
     EXPECT_NE(ondavi_sin_table, nullptr);
     host::destroy(x);
 }

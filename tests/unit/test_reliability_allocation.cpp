@@ -1,14 +1,14 @@
 // Creation when the host runs out of memory.
 //
 // Every allocation the object makes happens in the table build of the first
-// live instance: the sine table, the four bank arrays and 552 wavetables,
-// 557 in all.  Each of them is made to fail in turn, through the creation
-// method as the host calls it, in two situations: the first creation after
-// the object is loaded, and a creation after the last instance has been
-// deleted and the tables torn down.  Each time the creation must report an
-// error and return no instance, hold no byte, leave the count at 0, and the
-// next creation with memory available must build the tables and sound to
-// the bit like an instance made before any failure.
+// live instance: the sine table, the four bank arrays, 552 wavetables and the
+// fast build's scratch, 558 in all.  Each of them is made to fail in turn,
+// through the creation method as the host calls it, in two situations: the
+// first creation after the object is loaded, and a creation after the last
+// instance has been deleted and the tables torn down.  Each time the creation
+// must report an error and return no instance, hold no byte, leave the count
+// at 0, and the next creation with memory available must build the tables and
+// sound to the bit like an instance made before any failure.
 //
 // (test_banks.cpp sweeps the same failures through the table build alone.)
 #include "core_tables.h"

@@ -1,0 +1,335 @@
+// The fast build of the four banks: the plain build's bits at a fraction of
+// its cost.
+//
+// The plain build calls the math library's sine 6.8 million times.  Three
+// facts keep every bit while doing far less:
+// - The four banks need the same sine of the same harmonic k at the same
+//   point j, so one "cell" (table group g, point j: harmonics 8g+1 .. 8g+8)
+//   yields the uncumulated value of table g at point j in all four banks.
+// - Point j lies at phase (j - 1)/2048, so with n = j - 1 the single-precision
+//   argument k * phase is exactly m/2048 for the integer m = k*n (below 2^24):
+//   the sine depends on m alone, and the 2.26 million (k, n) pairs of points
+//   1 to 2050 have only about 0.68 million distinct m.
+// - Points are independent; only the final accumulation of table g - 1 into
+//   table g runs along g.
+// Cells are visited in bands of c = g*n.  A cell's m = 8c + i*n (i = 1..8)
+// then lies in a window [8C, 8C + 8W + 8N) for a band starting at C, which
+// slides up with the bands: a ring indexed by m mod R holds the sines of the
+// window, so each distinct m is computed once per sweep and reused by every
+// later cell that needs it.  Within a band the new sines are computed in
+// increasing m, the order in which the math library's sine runs fastest.
+// Two threads sweep the bands from both ends towards each other, taking one
+// band at a time from a shared count, so they share the work evenly without
+// any estimate of it and compute only the sines near where they meet twice.
+// Point 0 (n = -1) is one cell per group, from its own sines; finally one pass
+// adds table g - 1 to table g, the plain build's single-precision addition.
+#include "tables/fastbuild.h"
+
+#include "tables/terms.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <new>
+#include <system_error>
+#include <thread>
+
+t_ondavi_buildmode ondavi_buildmode;
+t_ondavi_buildreport ondavi_buildreport;
+
+namespace {
+
+using namespace ondavi_terms;
+
+constexpr unsigned ondavi_lastn = ONDAVI_TABSIZE + 1;  // n of point 2050, phase 2049/2048
+constexpr unsigned ondavi_maxk = ONDAVI_MAXHARMONICS;
+constexpr unsigned ondavi_groups = ONDAVI_NTABLES;
+// Bands of c = g*n, and the ring of sines that holds one band's window.
+constexpr unsigned ondavi_bandwidth = 1024;
+constexpr unsigned ondavi_ringsize = 32768;
+constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
+constexpr unsigned ondavi_ringwords = ondavi_ringsize / 64;
+constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_bandwidth + 1;
+
+static_assert(std::has_single_bit(ondavi_ringsize));
+// Correctness, not only speed: the m of one band must fall in distinct slots.
+static_assert(ondavi_ringsize >= 8 * ondavi_bandwidth + 8 * ondavi_lastn,
+              "a band's window of sines must fit in the ring");
+
+// One thread's sines: value[s] is the sine of tag[s], and s = tag[s] mod R.
+struct t_ondavi_ring {
+    double value[ondavi_ringsize];
+    uint32_t tag[ondavi_ringsize];
+    uint64_t pending[ondavi_ringwords];  // slots whose sine the band has yet to compute
+};
+
+// The per-harmonic constants, indexed by k.
+struct t_ondavi_harmonics {
+    double reciprocal[ondavi_maxk + 1];
+    double squared[ondavi_maxk + 1];
+};
+
+// The scratch block: the harmonics, then one ring per thread, each a cache
+// line clear of the one before so that the threads never write one line.
+constexpr size_t ondavi_lineclear(size_t bytes) { return (bytes + 127) / 64 * 64; }
+size_t ondavi_scratchbytes(unsigned threads)
+{
+    return ondavi_lineclear(sizeof(t_ondavi_harmonics)) + threads * ondavi_lineclear(sizeof(t_ondavi_ring));
+}
+
+// The cells (g, n) for first <= n < end.
+struct t_ondavi_run {
+    unsigned g, first, end;
+};
+
+// What the sweeping threads share.
+struct t_ondavi_sweep {
+    const t_ondavi_harmonics *harmonics;
+    void (*band)(const t_ondavi_harmonics &, t_ondavi_ring &, unsigned, size_t &);
+    std::atomic<unsigned> claimed{0};  // bands handed out, from either end
+};
+
+// ---------------------------------------------------------------- one cell
+
+// The uncumulated values of table g at one point in the four banks, from the
+// sines of its eight harmonics, with the partial sums' arithmetic: double
+// accumulators from 0 in increasing k, saw and sawtriangle over every k,
+// square and triangle over the odd k (8g + 1 is odd; 8g + 3 and 8g + 7 are
+// 3 mod 4).  The sawtriangle's two sums are the saw's and the triangle's.
+struct t_ondavi_cellout {
+    float saw, triangle, square, sawtriangle;
+};
+
+template <typename Sine>
+[[gnu::always_inline]] inline t_ondavi_cellout ondavi_cell(const double *reciprocal, const double *squared,
+                                                            Sine sine)
+{
+    double saw = 0.0, square = 0.0, triangle = 0.0;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < ONDAVI_HARMSTEP; ++i) {
+        const double s = sine(i);
+        const double q = sawterm(reciprocal[i], s);
+        saw += q;
+        if (i % 2 == 0) {
+            square += q;
+            triangle += triangleterm(i % 4 == 2, squared[i], s);
+        }
+    }
+    return {sawsum(saw), trianglesum(triangle), squaresum(square), sawtrianglesum(triangle, saw)};
+}
+
+float *ondavi_point(float **bank, unsigned g) { return bank[g] + 1; }  // the point of n = 0
+
+// ---------------------------------------------------------------- one band
+
+unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
+{
+    const unsigned low = band * ondavi_bandwidth, high = low + ondavi_bandwidth;
+    unsigned count = 0;
+    if (band == 0)
+        runs[count++] = {0, 0, ondavi_lastn + 1};  // c = 0 for every n of group 0
+    for (unsigned g = 1; g < ondavi_groups; ++g) {
+        const unsigned first = (low + g - 1) / g;
+        const unsigned end = std::min((high + g - 1) / g, ondavi_lastn + 1);
+        if (first < end)
+            runs[count++] = {g, first, end};
+    }
+    return count;
+}
+
+// Claims a slot for every m of the run, and marks those whose sine the ring
+// does not hold yet.  Branch-free: whether a sine is new is not predictable.
+[[gnu::always_inline]] inline void ondavi_mark(t_ondavi_ring &ring, const t_ondavi_run &run)
+{
+    const unsigned k0 = ONDAVI_HARMSTEP * run.g + 1;
+    for (unsigned n = run.first; n < run.end; ++n)
+        for (unsigned i = 0; i < ONDAVI_HARMSTEP; ++i) {
+            const uint32_t m = (k0 + i) * n, s = m & ondavi_ringmask;
+            const uint64_t fresh = ring.tag[s] != m;
+            ring.tag[s] = m;
+            ring.pending[s / 64] |= fresh << (s % 64);
+        }
+}
+
+// Computes the marked sines, in increasing m: the scan starts at the slot of
+// the window's lowest m and goes once round the ring.
+size_t ondavi_computesines(t_ondavi_ring &ring, unsigned band)
+{
+    const unsigned start = (ONDAVI_HARMSTEP * ondavi_bandwidth * band / 64) % ondavi_ringwords;
+    size_t count = 0;
+    for (unsigned w = 0; w < ondavi_ringwords; ++w) {
+        const unsigned word = (start + w) % ondavi_ringwords;
+        uint64_t bits = ring.pending[word];
+        ring.pending[word] = 0;
+        for (; bits; bits &= bits - 1, ++count) {
+            const unsigned s = word * 64 + static_cast<unsigned>(std::countr_zero(bits));
+            // m/2048, exact: the argument k * phase of the plain build.
+            ring.value[s] = ondavi_sin_real(static_cast<float>(ring.tag[s]) / static_cast<float>(ONDAVI_TABSIZE));
+        }
+    }
+    return count;
+}
+
+// Every cell of the run, written uncumulated into the four tables of group g.
+[[gnu::always_inline]] inline void ondavi_cells(const t_ondavi_harmonics &h, const t_ondavi_ring &ring,
+                                                const t_ondavi_run &run)
+{
+    const unsigned g = run.g, k0 = ONDAVI_HARMSTEP * g + 1;
+    float *saw = ondavi_point(ondavi_sawwave_table, g), *triangle = ondavi_point(ondavi_triangle_table, g);
+    float *square = ondavi_point(ondavi_square_table, g), *sawtriangle = ondavi_point(ondavi_sawtriangle_table, g);
+    const double *value = ring.value;
+    for (unsigned n = run.first; n < run.end; ++n) {
+        const t_ondavi_cellout out = ondavi_cell(h.reciprocal + k0, h.squared + k0,
+                                                 [&](unsigned i) { return value[((k0 + i) * n) & ondavi_ringmask]; });
+        saw[n] = out.saw;
+        triangle[n] = out.triangle;
+        square[n] = out.square;
+        sawtriangle[n] = out.sawtriangle;
+    }
+}
+
+[[gnu::always_inline]] inline void ondavi_bandbody(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
+                                                   size_t &sines)
+{
+    t_ondavi_run runs[ondavi_groups];
+    const unsigned count = ondavi_bandruns(band, runs);
+    for (unsigned r = 0; r < count; ++r)
+        ondavi_mark(ring, runs[r]);
+    sines += ondavi_computesines(ring, band);
+    for (unsigned r = 0; r < count; ++r)
+        ondavi_cells(h, ring, runs[r]);
+}
+
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, size_t &sines)
+{
+    ondavi_bandbody(h, ring, band, sines);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with AVX2 available: the cells' loop over n then gathers four
+// sines and divides four at a time.  AVX2 brings no fused multiply-add, and
+// -ffp-contract=off would forbid one anyway.
+[[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
+                                              size_t &sines)
+{
+    ondavi_bandbody(h, ring, band, sines);
+}
+bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
+#else
+constexpr auto ondavi_band_avx2 = ondavi_band_baseline;
+bool ondavi_hasavx2() { return false; }
+#endif
+
+// ---------------------------------------------------------------- the sweep
+
+// Takes bands from one end until the two ends meet; returns the sines it
+// computed.
+size_t ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, bool upward)
+{
+    std::fill(std::begin(ring.tag), std::end(ring.tag), UINT32_MAX);  // no m is that large
+    std::fill(std::begin(ring.pending), std::end(ring.pending), 0);
+    size_t sines = 0;
+    unsigned band = upward ? 0 : ondavi_bands - 1;
+    while (sweep.claimed.fetch_add(1, std::memory_order_relaxed) < ondavi_bands) {
+        sweep.band(*sweep.harmonics, ring, band, sines);
+        band = upward ? band + 1 : band - 1;
+    }
+    return sines;
+}
+
+// Point 0, phase -1/2048: one cell per group, its m = -k outside the ring.
+size_t ondavi_pointzero(const t_ondavi_harmonics &h)
+{
+    for (unsigned g = 0; g < ondavi_groups; ++g) {
+        const unsigned k0 = ONDAVI_HARMSTEP * g + 1;
+        const t_ondavi_cellout out = ondavi_cell(h.reciprocal + k0, h.squared + k0, [&](unsigned i) {
+            return ondavi_sin_real(-static_cast<float>(k0 + i) / static_cast<float>(ONDAVI_TABSIZE));
+        });
+        ondavi_sawwave_table[g][0] = out.saw;
+        ondavi_triangle_table[g][0] = out.triangle;
+        ondavi_square_table[g][0] = out.square;
+        ondavi_sawtriangle_table[g][0] = out.sawtriangle;
+    }
+    return size_t{ondavi_groups} * ONDAVI_HARMSTEP;
+}
+
+// Table g = its own harmonics + table g - 1, point by point in single
+// precision, in increasing g as the plain build adds them.
+void ondavi_accumulate(float **bank)
+{
+    for (unsigned g = 1; g < ondavi_groups; ++g) {
+        float *table = bank[g];
+        const float *previous = bank[g - 1];
+        for (unsigned j = 0; j < ONDAVI_TABPOINTS; ++j)
+            table[j] = table[j] + previous[j];
+    }
+}
+
+void ondavi_setharmonics(t_ondavi_harmonics &h)
+{
+    h.reciprocal[0] = h.squared[0] = 0.0;  // no harmonic 0
+    for (unsigned k = 1; k <= ondavi_maxk; ++k) {
+        h.reciprocal[k] = reciprocal(k);
+        h.squared[k] = squared(static_cast<float>(k));
+    }
+}
+
+unsigned ondavi_threadcount()
+{
+    if (ondavi_buildmode.threads)
+        return std::min(ondavi_buildmode.threads, 2u);
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+// Fills the banks from scratch memory laid out as ondavi_scratchbytes says.
+void ondavi_fill(void *scratch, unsigned threads)
+{
+    auto *bytes = static_cast<unsigned char *>(scratch);
+    auto *h = new (bytes) t_ondavi_harmonics;
+    t_ondavi_ring *rings[2] = {};
+    for (unsigned t = 0; t < threads; ++t)
+        rings[t] = new (bytes + ondavi_scratchbytes(t)) t_ondavi_ring;
+    ondavi_setharmonics(*h);
+
+    const bool avx2 = ondavi_buildmode.avx2 && ondavi_hasavx2();
+    t_ondavi_sweep sweep;
+    sweep.harmonics = h;
+    sweep.band = avx2 ? ondavi_band_avx2 : ondavi_band_baseline;
+
+    // The second thread sweeps down from the top band.  If it cannot start,
+    // the calling thread takes every band itself.
+    size_t downsines = 0;
+    std::thread down;
+    if (threads == 2) {
+        try {
+            down = std::thread([&] { downsines = ondavi_sweepbands(sweep, *rings[1], false); });
+        } catch (const std::system_error &) {
+        }
+    }
+    const bool parallel = down.joinable();
+    size_t sines = ondavi_sweepbands(sweep, *rings[0], true);
+    sines += ondavi_pointzero(*h);
+    if (down.joinable())
+        down.join();
+
+    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table})
+        ondavi_accumulate(bank);
+    ondavi_buildreport = {parallel ? 2u : 1u, avx2, sines + downsines};
+}
+
+}  // namespace
+
+bool ondavi_fastbuild_enabled() { return ondavi_fastbuild_exact && ondavi_buildmode.fast; }
+
+bool ondavi_fastfillbanks()
+{
+    const unsigned threads = ondavi_threadcount();
+    const size_t bytes = ondavi_scratchbytes(threads);
+    void *scratch = getbytes(bytes);
+    if (!scratch)
+        return false;
+    ondavi_fill(scratch, threads);
+    freebytes(scratch, bytes);
+    return true;
+}

@@ -1,0 +1,45 @@
+// One harmonic's term of each series, and the scale factors, in the exact
+// arithmetic of the partial sums.
+//
+// Both ways of building the banks use these: the partial sums one term at a
+// time, the fast build a whole row of points at once.  Keeping one definition
+// keeps the two to the same operations in the same precision, so that they
+// agree to the bit.
+#pragma once
+
+namespace ondavi_terms {
+
+inline constexpr double two_over_pi = 0.6366197723675814;
+inline constexpr double four_over_pi = 1.2732395447351628;
+inline constexpr double eight_over_pi2 = 0.8105694691387022;
+
+// 1/k, k converted exactly to double; the same double whether divided once
+// per term or once per harmonic.
+inline double reciprocal(unsigned k) { return 1.0 / static_cast<double>(k); }
+
+// k^2 formed in single precision (exact for k up to 4096), widened.
+inline double squared(float kf) { return static_cast<double>(kf * kf); }
+
+// sin/k, the sawtooth and square term.
+inline double sawterm(double reciprocal, double sine) { return reciprocal * sine; }
+
+// sigma(k) * sin/k^2, the triangle term; sigma is -1 for k = 3 mod 4
+// (`negative`) and +1 otherwise.
+inline double triangleterm(bool negative, double squared, double sine)
+{
+    const double t = sine / squared;
+    return negative ? -t : t;
+}
+
+// The scaled sums, each rounded once to single precision.
+inline float sawsum(double sum) { return static_cast<float>(sum * two_over_pi); }
+inline float squaresum(double sum) { return static_cast<float>(sum * four_over_pi); }
+inline float trianglesum(double sum) { return static_cast<float>(sum * eight_over_pi2); }
+// ((4/pi) T - S) * 2/pi from the triangle sum T (odd k) and the saw sum S
+// (every k); it equals (8/pi^2) T - (2/pi) S.
+inline float sawtrianglesum(double triangle, double saw)
+{
+    return static_cast<float>((triangle * four_over_pi - saw) * two_over_pi);
+}
+
+}  // namespace ondavi_terms
