@@ -1,36 +1,12 @@
 // The signal routine: once per block, frequency and width vectors in, one
 // waveform vector out.
-#include <bit>
-#include <cmath>
-#include <cstdint>
-
+//
+// The routine itself does the per-block steps and hands the samples to the
+// block path (fastpath.h), which computes them a block at a time; the plain
+// path below, one sample at a time, is the reference it is held to.
 #include "ondavi.h"
-
-namespace {
-
-// The phase in [0, 1) that a biased accumulator A stands for.  While A lies
-// in [2^20, 2^21) a double's last bit is worth 2^-32, so A's lower 32 bits
-// are the phase's fraction in units of 2^-32: putting the bias's own upper
-// word back and subtracting the bias leaves exactly that fraction.  This is
-// phase - floor(phase) without floor(), and it is defined for every double
-// (outside the range, or for inf and NaN, it still lands in [0, 1)).
-double wrap(double a) {
-    const uint64_t fraction = std::bit_cast<uint64_t>(a) & 0xffffffffu;
-    const uint64_t biased = (uint64_t{ONDAVI_WRAPBIAS_HIGH} << 32) | fraction;
-    return std::bit_cast<double>(biased) - ONDAVI_WRAPBIAS;
-}
-
-// The harmonic count for quotient q = limit / f: q truncated, capped by the
-// maximum.  The cap is applied in double, where both values are exact, so a
-// huge quotient (a frequency far below 1 Hz) gives the maximum and nothing
-// overflows.  A negative or NaN quotient (a negative or NaN limit) gives 0
-// rather than reaching a conversion to unsigned that would be undefined.
-unsigned int harmonic_count(float q, unsigned int maximum) {
-    if (!(q >= 0.0f)) return 0u;
-    return static_cast<unsigned int>(std::fmin(std::trunc(static_cast<double>(q)), maximum));
-}
-
-}  // namespace
+#include "object/accumulator.h"
+#include "object/fastpath.h"
 
 // The six words after the routine: instance, frequency in, width in, out,
 // block length, and the frequency inlet's signal, whose sample rate the
@@ -41,35 +17,19 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp) {
             static_cast<t_int>(sp[0]->s_n), reinterpret_cast<t_int>(sp[0]));
 }
 
-t_int *ondavi_perform(t_int *w) {
-    auto *x = reinterpret_cast<t_ondavi *>(w[1]);
-    const t_sample *frequency = reinterpret_cast<const t_sample *>(w[2]);
-    const t_sample *width = reinterpret_cast<const t_sample *>(w[3]);
-    t_sample *out = reinterpret_cast<t_sample *>(w[4]);
-    const t_int n = w[5];
-    const t_signal *signal = reinterpret_cast<const t_signal *>(w[6]);
-
-    // Per block: the sample rate may change between blocks, so everything
-    // derived from it is recomputed here and nowhere per sample.
-    const float sr = signal->s_sr;
-    double a = x->x_phase + ONDAVI_WRAPBIAS;
-    const float inv = 1.0f / sr;
-    const float nyquist = sr * 0.5f - 1.0f;
-    x->x_nyquist = nyquist;
-    const float limit = x->x_cutoff != 0.0f ? x->x_cutoff : nyquist;
-    const unsigned int maximum = x->x_maxharmonics;
+double ondavi_block_plain(const t_ondavi *x, const t_ondavi_blockconst &c, double a,
+                          const t_sample *frequency, const t_sample *width, t_sample *out, int n) {
     const t_wavefunc wave = x->x_wave;
-
-    for (t_int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         // Both inputs are read before the output is written: the host may
         // hand the same buffer for an input and the output.
         const float f = frequency[i];
         const float pw = width[i];
         if (f > 0.0f) {
             // Each sample runs at the phase before its own increment.
-            const float phase = static_cast<float>(wrap(a));
-            a += static_cast<double>(f * inv);
-            out[i] = wave(harmonic_count(limit / f, maximum), phase, pw);
+            const float phase = static_cast<float>(ondavi_wrap(a));
+            a += static_cast<double>(f * c.inv);
+            out[i] = wave(ondavi_harmoniccount(c.limit / f, c.maximum), phase, pw);
         } else {
             // No frequency (0, negative or NaN): silence, and the next
             // sounding sample starts the cycle afresh at phase 0.
@@ -77,6 +37,36 @@ t_int *ondavi_perform(t_int *w) {
             a = ONDAVI_WRAPBIAS;
         }
     }
-    x->x_phase = wrap(a);
+    return a;
+}
+
+void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width,
+                         t_sample *out, int n, t_ondavi_path path) {
+    // Per block: the sample rate may change between blocks, so everything
+    // derived from it is recomputed here and nowhere per sample.
+    double a = x->x_phase + ONDAVI_WRAPBIAS;
+    t_ondavi_blockconst c;
+    c.inv = 1.0f / sr;
+    const float nyquist = sr * 0.5f - 1.0f;
+    x->x_nyquist = nyquist;
+    c.limit = x->x_cutoff != 0.0f ? x->x_cutoff : nyquist;
+    c.maximum = x->x_maxharmonics;
+    if (path == t_ondavi_path::plain)
+        a = ondavi_block_plain(x, c, a, frequency, width, out, n);
+    else
+        a = ondavi_block_fast(x, c, a, frequency, width, out, n,
+                              path == t_ondavi_path::avx2 ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
+    x->x_phase = ondavi_wrap(a);
+}
+
+t_int *ondavi_perform(t_int *w) {
+    // Chosen once: whether the processor has AVX2 does not change.
+    static const t_ondavi_path path =
+        ondavi_best_isa() == t_ondavi_isa::avx2 ? t_ondavi_path::avx2 : t_ondavi_path::baseline;
+    auto *x = reinterpret_cast<t_ondavi *>(w[1]);
+    const auto *signal = reinterpret_cast<const t_signal *>(w[6]);
+    ondavi_perform_with(x, signal->s_sr, reinterpret_cast<const t_sample *>(w[2]),
+                        reinterpret_cast<const t_sample *>(w[3]), reinterpret_cast<t_sample *>(w[4]),
+                        static_cast<int>(w[5]), path);
     return w + 7;
 }

@@ -1,0 +1,84 @@
+// Per-sample cost of the signal routine: whole 64-sample blocks at 44100 Hz
+// for every waveform, exact and approximate, at 20 Hz (N = 1102), 110, 1234
+// and 4321 Hz, with a constant and with a swept frequency, through the plain
+// path (one evaluator call per sample) and the block path (baseline and
+// AVX2), all in one run.  Reported per sample: ns/sample = 1e9 / items_per_second.
+//
+//   build-perf/bench/ondavi_bench --benchmark_filter=Perform
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "object/fastpath.h"
+#include "ondavi.h"
+
+namespace {
+
+constexpr float rate = 44100.0f;
+constexpr int block = 64;
+constexpr int blocks = 64;  // a stretch of 4096 samples per iteration
+
+const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
+const float frequencies[] = {20.0f, 110.0f, 1234.0f, 4321.0f};
+const char *const paths[] = {"plain", "baseline", "avx2"};
+
+void tables()
+{
+    if (ondavi_count == 0) {
+        ondavi_maketables();
+        ondavi_count = 1;
+    }
+}
+
+// Frequency input: constant, or swept over +-25 % by a 0.25 Hz sine as in
+// scripts/bench-pd.sh, so the harmonic count changes as it runs.
+std::vector<float> frequency_input(float f, bool swept)
+{
+    std::vector<float> v(static_cast<size_t>(block) * blocks, f);
+    if (swept)
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = f + 0.25f * f * static_cast<float>(std::sin(6.283185307179586 * 0.25 * i / rate + 1.0));
+    return v;
+}
+
+void run(benchmark::State &state, t_wavefunc wave, float f, bool swept, t_ondavi_path path)
+{
+    tables();
+    t_ondavi x{};
+    x.x_maxharmonics = ONDAVI_MAXHARMONICS;
+    x.x_wave = wave;
+    const std::vector<float> frequency = frequency_input(f, swept);
+    const std::vector<float> width(frequency.size(), 0.3f);
+    std::vector<float> out(frequency.size());
+    for (auto _ : state) {
+        for (int b = 0; b < blocks; ++b)
+            ondavi_perform_with(&x, rate, frequency.data() + b * block, width.data() + b * block,
+                                out.data() + b * block, block, path);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frequency.size()));
+}
+
+int register_all()
+{
+    for (const char *name : waves)
+        for (int exact = 1; exact >= 0; --exact)
+            for (float f : frequencies)
+                for (int swept = 0; swept < 2; ++swept)
+                    for (int p = 0; p < 3; ++p) {
+                        const t_ondavi_wave *w = ondavi_findwave(gensym(name));
+                        if (p == 2 && !ondavi_cpu_has_avx2())
+                            continue;
+                        const std::string name = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
+                                                 std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/") +
+                                                 paths[p];
+                        benchmark::RegisterBenchmark(name.c_str(), run, exact ? w->exact : w->approximate, f,
+                                                     swept != 0, static_cast<t_ondavi_path>(p));
+                    }
+    return 0;
+}
+const int registered = register_all();
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The block path of the signal routine: the first pass over a stretch of
+// samples (phases, counts), then the evaluator over the whole stretch.
+#include "object/fastpath.h"
+
+bool ondavi_cpu_has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+t_ondavi_isa ondavi_best_isa()
+{
+    static const t_ondavi_isa best = ondavi_cpu_has_avx2() ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline;
+    return best;
+}
+
+double ondavi_block_fast(const t_ondavi *x, const t_ondavi_blockconst &c, double a,
+                         const t_sample *frequency, const t_sample *width, t_sample *out, int n,
+                         t_ondavi_isa isa)
+{
+    // Scratch for one stretch lives on the stack: nothing is allocated per
+    // block, and a long block is taken a stretch at a time.
+    float phase[ONDAVI_CHUNK];
+    unsigned int count[ONDAVI_CHUNK];
+    uint32_t keep[ONDAVI_CHUNK];
+    const t_ondavi_blockfunc block = ondavi_blockwave(x->x_wave, isa);
+    for (int start = 0; start < n; start += ONDAVI_CHUNK) {
+        const int length = n - start < ONDAVI_CHUNK ? n - start : ONDAVI_CHUNK;
+        // The stretch's frequencies are all read here, before its outputs
+        // are written, so the output may share the frequency buffer.
+        a = ondavi_lanes_fill(c, a, frequency + start, length, phase, count, keep, isa);
+        block({phase, count, keep, width + start, out + start, length, x->x_wave});
+    }
+    return a;
+}

@@ -1,0 +1,26 @@
+// Evaluators over a stretch of samples: which block form serves which
+// evaluator, and the one-call-per-sample form that serves every evaluator.
+#include "object/fastpath.h"
+
+void ondavi_block_each(const t_ondavi_lanes &lanes)
+{
+    for (int i = 0; i < lanes.n; ++i) {
+        // The width is read before the output is written (shared buffers).
+        const float width = lanes.width[i];
+        lanes.out[i] = lanes.keep[i] ? lanes.wave(lanes.count[i], lanes.phase[i], width) : 0.0f;
+    }
+}
+
+t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa)
+{
+    if (isa != t_ondavi_isa::avx2)
+        return ondavi_block_each;
+    // The exact block forms read the sine table themselves, which is what
+    // the sine source does only while it is the four-point sine.
+    const bool exact = wave == ondavi_saw || wave == ondavi_rsaw || wave == ondavi_square ||
+                       wave == ondavi_triangle || wave == ondavi_sawtriangle || wave == ondavi_pulse;
+    if (exact && ondavi_sin != ondavi_sin_4point)
+        return ondavi_block_each;
+    const t_ondavi_blockfunc block = ondavi_blockwave_avx2(wave);
+    return block ? block : ondavi_block_each;
+}
