@@ -13,6 +13,7 @@ namespace {
 std::vector<host::Line> g_lines;
 std::unordered_map<void *, size_t> g_blocks;
 size_t g_bytes = 0, g_allocs = 0, g_bad_frees = 0, g_fail_at = 0;
+int g_fill = -1;
 std::vector<host::Method> g_methods;
 std::vector<host::DspEntry> g_dsp;
 size_t g_class_size = 0, g_inlets = 0, g_outlets = 0;
@@ -64,6 +65,7 @@ void *getbytes(size_t nbytes) {
     ++g_allocs;
     if (g_fail_at && --g_fail_at == 0) return nullptr;
     void *p = calloc(nbytes ? nbytes : 1, 1);
+    if (p && g_fill >= 0) memset(p, g_fill, nbytes);
     g_blocks[p] = nbytes;
     g_bytes += nbytes;
     return p;
@@ -171,6 +173,7 @@ size_t blocks_outstanding() { return g_blocks.size(); }
 size_t allocations() { return g_allocs; }
 size_t bad_frees() { return g_bad_frees; }
 void fail_allocation(size_t n) { g_fail_at = n; }
+void fill_allocations(int byte) { g_fill = byte; }
 const std::vector<Method> &methods() { return g_methods; }
 size_t class_size() { return g_class_size; }
 const std::string &class_name() { return g_class_name; }
@@ -217,6 +220,7 @@ void reset() {
     g_allocs = 0;
     g_bad_frees = 0;
     g_fail_at = 0;
+    g_fill = -1;
     g_inlets = 0;
     g_outlets = 0;
     g_objects = 0;

@@ -45,6 +45,10 @@ size_t bad_frees();
 // Makes the n-th getbytes call from now on (1 = the next) return null;
 // 0 switches failure off.
 void fail_allocation(size_t n);
+// Fills every block getbytes hands out from now on with this byte, so that a
+// test sees whether the object writes all it reads; -1 (the default, and after
+// reset()) gives zeroed blocks, as Pd's getbytes does.
+void fill_allocations(int byte);
 
 // Registered class and methods.
 const std::vector<Method> &methods();
