@@ -6,7 +6,8 @@
 #
 # Usage: scripts/fuzz.sh [--report] [TARGET...]      (targets: waves perform messages)
 #   FUZZ_SECONDS   seconds per target (default 60)
-#   FUZZ_FORKS     fuzzing processes per target (default 1)
+#   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
+#                  overrides it for one target (FUZZ_FORKS_perform=6)
 #   FUZZ_PARALLEL  1: run the targets at the same time (default 0)
 #   --report       write the figures into docs/reliability.md
 # What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
@@ -36,12 +37,18 @@ cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${ta
 
 # One target: its own corpus directory (new inputs go there; the seeds are
 # only read), its log and its artifacts.
+forks_of() {
+  local v="FUZZ_FORKS_$1"
+  echo "${!v:-$forks}"
+}
+
 run_target() {
-  local t=$1 dir=$work/$1
+  local t=$1 dir=$work/$1 n
+  n=$(forks_of "$1")
   rm -rf "$dir"
   mkdir -p "$dir/corpus"
   local fork=()
-  ((forks > 1)) && fork=(-fork="$forks")
+  ((n > 1)) && fork=(-fork="$n")
   "$build/ondavi_fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=30 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "tests/fuzz/corpus/$t" \
     >"$dir/log" 2>&1
@@ -76,16 +83,17 @@ for t in "${targets[@]}"; do
   f=$(findings "$work/$t")
   ((status[$t] == 0 && f == 0)) || { failed=1; f=$((f > 0 ? f : 1)); }
   corpus=$(find "$work/$t/corpus" -type f | wc -l)
+  p=$(forks_of "$t")
   printf 'fuzz %-9s %12s executions in %ss (%s process%s), %s finding(s), exit %s\n' \
-    "$t" "$n" "$seconds" "$forks" "$([ "$forks" = 1 ] || echo es)" "$f" "${status[$t]}"
-  rows+=("| \`ondavi_fuzz_$t\` | $n | $seconds s × $forks | $f | $corpus |")
+    "$t" "$n" "$seconds" "$p" "$([ "$p" = 1 ] || echo es)" "$f" "${status[$t]}"
+  rows+=("| \`ondavi_fuzz_$t\` | $n | $seconds s × $p | $f | $corpus |")
   ((f == 0)) || { echo "  see $work/$t/log"; grep -m3 -E 'ERROR|property failed|runtime error' "$work/$t/log" || true; }
 done
 
 if ((report)); then
   {
-    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)" \
-         "(\`FUZZ_SECONDS=$seconds FUZZ_FORKS=$forks scripts/fuzz.sh --report\`):"
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
+         "(\`scripts/fuzz.sh --report\`, FUZZ_SECONDS=$seconds):"
     echo
     echo "| Target | Executions | Time × processes | Findings | Corpus after |"
     echo "|---|---|---|---|---|"

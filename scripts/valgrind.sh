@@ -186,7 +186,7 @@ printf 'valgrind: %s s; ours: %s invalid, %s lost, %s left; %s; %s; pd itself: %
 
 if ((report)); then
   {
-    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)" \
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
          "(\`scripts/valgrind.sh --report\`), $(valgrind --version), Pd $(pd -version 2>&1 | awk '{ print $2; exit }'):"
     echo
     echo "- Patch: 50 live instances rendering 1 s of audio at 44.1 kHz while $((6 * churn_ticks)) ondavi~ objects" \

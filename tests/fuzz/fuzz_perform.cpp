@@ -2,15 +2,24 @@
 // cutoff and maximum, block lengths from 1 to 4096, and frequency and width
 // vectors full of NaN, infinities, denormals, negative and huge values.
 //
+// The routine hands each block to one of its paths (fastpath.h): the plain
+// one, a sample at a time, is the reference; the block path, portable or
+// with AVX2, computes the same samples a block at a time.  The plain path
+// runs with a sine source that checks every direct term's table read; the
+// block paths need the four-point source itself (with any other they fall
+// back to one call per sample), so they run with it.
+//
 // Properties, for every block:
 // - no sanitizer finding; the routine returns the position after its words;
 // - the stored phase lies in [0, 1) and the Nyquist limit is sr * 0.5 - 1;
 // - a sample whose frequency is not above 0 is exactly +0;
 // - every other sample (for the pulse: with a width in [-2, 3]) is finite and
 //   within the derived bound for counts up to the maximum (bounds.cpp);
-// - the output written into the frequency buffer, or into the width buffer,
-//   equals to the bit the output written into a buffer of its own, and
-//   leaves the same phase.
+// - every direct term's sine read inside the sine table (plain path);
+// - the block paths (portable, and AVX2 where the processor has it) and the
+//   routine as the host calls it equal the plain path to the bit, samples
+//   and stored phase alike, the routine also with its output written into
+//   the frequency buffer or into the width buffer.
 //
 // Work cap: above 1108 harmonics an exact evaluator sums one sine per
 // harmonic beyond 1104 for every sample, so a block with such a maximum is
@@ -18,6 +27,7 @@
 // near a millisecond.
 #include "bounds.h"
 #include "fuzz_input.h"
+#include "object/fastpath.h"
 #include "table_checks.h"
 
 #include <bit>
@@ -27,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+bool has_avx2 = false;
 
 enum class Alias { none, frequency, width };
 
@@ -83,6 +95,16 @@ std::vector<t_sample> pick_signal(fuzz::Input &in, size_t n, float plausible_top
     return v;
 }
 
+// One of the paths directly, output in a buffer of its own.
+Result run_path(const Block &b, t_ondavi_path path) {
+    t_ondavi x = b.record;
+    std::vector<t_sample> out(b.frequency.size(), -7.0f);
+    ondavi_perform_with(&x, b.sr, b.frequency.data(), b.width.data(), out.data(),
+                        static_cast<int>(out.size()), path);
+    return {out, x.x_phase, x.x_nyquist};
+}
+
+// The routine as the host calls it.
 Result run(const Block &b, Alias alias) {
     t_ondavi x = b.record;
     std::vector<t_sample> frequency = b.frequency, width = b.width;
@@ -110,8 +132,16 @@ bool same_bits(const std::vector<t_sample> &a, const std::vector<t_sample> &b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(t_sample)) == 0;
 }
 
+void require_same(const Result &a, const Result &b) {
+    FUZZ_REQUIRE(same_bits(a.out, b.out));
+    FUZZ_REQUIRE(std::bit_cast<uint64_t>(a.phase) == std::bit_cast<uint64_t>(b.phase));
+    FUZZ_REQUIRE(std::bit_cast<uint32_t>(a.nyquist) == std::bit_cast<uint32_t>(b.nyquist));
+}
+
 void check_block(const Block &b, const fuzz::Evaluator &e) {
-    const Result r = run(b, Alias::none);
+    ondavi_sin = fuzz::CountingSine::source;
+    const Result r = run_path(b, t_ondavi_path::plain);
+    ondavi_sin = ondavi_sin_4point;
     FUZZ_REQUIRE(r.phase >= 0.0 && r.phase < 1.0);
     const float nyquist = b.sr * 0.5f - 1.0f;
     FUZZ_REQUIRE(std::bit_cast<uint32_t>(r.nyquist) == std::bit_cast<uint32_t>(nyquist));
@@ -128,11 +158,9 @@ void check_block(const Block &b, const fuzz::Evaluator &e) {
         FUZZ_REQUIRE(std::fabs(r.out[i]) <= bound);
     }
 
-    for (Alias alias : {Alias::frequency, Alias::width}) {
-        const Result shared = run(b, alias);
-        FUZZ_REQUIRE(same_bits(shared.out, r.out));
-        FUZZ_REQUIRE(std::bit_cast<uint64_t>(shared.phase) == std::bit_cast<uint64_t>(r.phase));
-    }
+    require_same(run_path(b, t_ondavi_path::baseline), r);
+    if (has_avx2) require_same(run_path(b, t_ondavi_path::avx2), r);
+    for (Alias alias : {Alias::none, Alias::frequency, Alias::width}) require_same(run(b, alias), r);
 }
 
 }  // namespace
@@ -141,7 +169,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     fuzz::init_bounds();
     FUZZ_REQUIRE(ondavi_maketables());
     ondavi_count = 1;
-    ondavi_sin = fuzz::CountingSine::source;  // checks every direct term's read
+    has_avx2 = ondavi_cpu_has_avx2();
     return 0;
 }
 
@@ -156,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     b.record.x_cutoff = in.byte() % 2 ? 0.0f : in.any_float();
     b.record.x_maxharmonics = pick_maximum(in);
 
-    size_t n = in.byte() % 4 == 0 ? 1 + in.below(4096) : 1 + in.below(128);
+    // Mostly host-sized blocks, one in eight up to the largest.
+    size_t n = in.byte() % 8 == 0 ? 1 + in.below(4096) : 1 + in.below(128);
     if (e.exact && b.record.x_maxharmonics > 1108)
         n = std::max<size_t>(1, std::min<size_t>(n, 65536 / (b.record.x_maxharmonics - 1104)));
     b.frequency = pick_signal(in, n, 2.0f * (std::isfinite(b.sr) ? b.sr : 44100.0f));
