@@ -9,6 +9,8 @@
 #   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
 #                  overrides it for one target (FUZZ_FORKS_perform=6)
 #   FUZZ_PARALLEL  1: run the targets at the same time (default 0)
+#   FUZZ_BUILD     build directory (default build-fuzz); a long run wants its own,
+#                  since forking runs start their processes from its binaries
 #   --report       write the figures into docs/reliability.md
 # What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
 # replay one with build-fuzz/ondavi_fuzz_TARGET FILE.
@@ -28,8 +30,10 @@ done
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-1}
 parallel=${FUZZ_PARALLEL:-0}
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 work=$build/fuzz-work
+# What is fuzzed: the commit, and whether the sources differed from it.
+source="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
   -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -92,7 +96,7 @@ done
 
 if ((report)); then
   {
-    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
+    echo "Run ending $(date -u '+%Y-%m-%d %H:%M UTC'), built from $source" \
          "(\`scripts/fuzz.sh --report\`, FUZZ_SECONDS=$seconds):"
     echo
     echo "| Target | Executions | Time × processes | Findings | Corpus after |"
