@@ -1,0 +1,104 @@
+// The table build that the first creation of an instance runs: the plain
+// build (the reference) against the fast one, in one process, with one
+// thread and with two.  Each iteration times ondavi_maketables alone (manual
+// time); the teardown after it is not counted.
+//
+// BM_build_ratio alternates plain and fast builds and reports the medians and
+// their ratio, so that the ratio always comes from one run on one machine:
+//   ondavi_bench --benchmark_filter=BM_build
+//   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_build   (two cores)
+#include "ondavi.h"
+#include "tables/fastbuild.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// Tears down any tables the evaluator benchmarks built, as the last deletion
+// would; they rebuild them when they run again.
+void drop_tables()
+{
+    if (ondavi_count > 0) {
+        ondavi_count = 1;
+        ondavi_delete(nullptr);
+    }
+}
+
+// One build in the given mode, in milliseconds, and its teardown.
+double timed_build(t_ondavi_buildmode mode, benchmark::State &state)
+{
+    const t_ondavi_buildmode saved = ondavi_buildmode;
+    ondavi_buildmode = mode;
+    const auto start = std::chrono::steady_clock::now();
+    const bool built = ondavi_maketables();
+    const auto stop = std::chrono::steady_clock::now();
+    ondavi_buildmode = saved;
+    if (!built) {
+        state.SkipWithError("table build failed");
+        return 0.0;
+    }
+    ondavi_freetables();
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void report_fast(benchmark::State &state)
+{
+    state.counters["threads_used"] = ondavi_buildreport.threads;
+    state.counters["avx2"] = ondavi_buildreport.avx2;
+    state.counters["sines"] = static_cast<double>(ondavi_buildreport.sines);
+}
+
+// range(0): 0 plain; 1 or 2 fast with that many threads.  range(1): AVX2.
+void BM_build(benchmark::State &state)
+{
+    drop_tables();
+    const bool fast = state.range(0) > 0;
+    const t_ondavi_buildmode mode{fast, static_cast<unsigned>(state.range(0)), state.range(1) != 0};
+    for (auto _ : state)
+        state.SetIterationTime(timed_build(mode, state) * 1e-3);
+    if (fast)
+        report_fast(state);
+}
+BENCHMARK(BM_build)
+    ->ArgNames({"threads", "avx2"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+// Plain and fast (the object's default mode) alternately; the reported time
+// is the fast build's, the counters the medians of both and plain/fast.
+void BM_build_ratio(benchmark::State &state)
+{
+    drop_tables();
+    std::vector<double> plain, fast;
+    for (auto _ : state) {
+        plain.push_back(timed_build({.fast = false}, state));
+        fast.push_back(timed_build({}, state));
+        state.SetIterationTime(fast.back() * 1e-3);
+    }
+    if (fast.empty())
+        return;
+    state.counters["plain_ms"] = median(plain);
+    state.counters["fast_ms"] = median(fast);
+    state.counters["plain/fast"] = median(plain) / median(fast);
+    report_fast(state);
+}
+BENCHMARK(BM_build_ratio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
