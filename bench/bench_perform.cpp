@@ -42,9 +42,11 @@ std::vector<float> frequency_input(float f, bool swept)
     return v;
 }
 
-void run(benchmark::State &state, t_wavefunc wave, float f, bool swept, t_ondavi_path path)
+void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path)
 {
     tables();
+    const t_ondavi_wave *w = ondavi_findwave(gensym(name));
+    const t_wavefunc wave = exact ? w->exact : w->approximate;
     t_ondavi x{};
     x.x_maxharmonics = ONDAVI_MAXHARMONICS;
     x.x_wave = wave;
@@ -68,13 +70,12 @@ int register_all()
             for (float f : frequencies)
                 for (int swept = 0; swept < 2; ++swept)
                     for (int p = 0; p < 3; ++p) {
-                        const t_ondavi_wave *w = ondavi_findwave(gensym(name));
                         if (p == 2 && !ondavi_cpu_has_avx2())
                             continue;
-                        const std::string name = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
+                        const std::string label = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
                                                  std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/") +
                                                  paths[p];
-                        benchmark::RegisterBenchmark(name.c_str(), run, exact ? w->exact : w->approximate, f,
+                        benchmark::RegisterBenchmark(label.c_str(), run, name, exact != 0, f,
                                                      swept != 0, static_cast<t_ondavi_path>(p));
                     }
     return 0;

@@ -17,6 +17,8 @@
 #include "object/accumulator.h"
 #include "object/fastpath.h"
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cstdint>
 
@@ -115,43 +117,46 @@ ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, floa
 }
 
 // Any positive frequencies: the steps first, over vectors; then the chain,
-// one integer addition (and a mask) per sample; then the wraps.
+// one integer addition (and a mask, if any step is a tie) per sample; then
+// the wraps.
+template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency, int n,
                                 float *phase, unsigned int *count, uint64_t &last)
 {
     uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK], at[ONDAVI_CHUNK];
-    unsigned int bad = 0;
-    for (int i = 0; i < n; ++i)
-        bad |= !grid_step(static_cast<double>(frequency[i] * c.inv), add[i], mask[i]);
-    if (bad)
+    bool ties = false;
+    if (!Vec::steps(c, frequency, n, add, mask, ties))
         return false;
     uint64_t a = a0;
-    for (int i = 0; i < n; ++i) {
-        at[i] = a;
-        a = (a + add[i]) & mask[i];
-    }
+    if (ties)
+        for (int i = 0; i < n; ++i) {
+            at[i] = a;
+            a = (a + add[i]) & mask[i];
+        }
+    else
+        for (int i = 0; i < n; ++i) {
+            at[i] = a;
+            a += add[i];
+        }
     if (a >= binade_end)
         return false;
     for (int i = 0; i < n; ++i)
         phase[i] = phase_of(at[i]);
-    fill_counts(c, frequency, n, count);
+    Vec::counts(c, frequency, n, count);
     last = a;
     return true;
 }
 
+template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
                                float *phase, unsigned int *count, uint32_t *keep)
 {
-    unsigned int silent = 0, varying = 0;
-    const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
-    for (int i = 0; i < n; ++i) {
-        silent |= !(frequency[i] > 0.0f);
-        varying |= std::bit_cast<uint32_t>(frequency[i]) ^ f0;
-    }
+    bool silent = false, varying = false;
+    Vec::scan(frequency, n, silent, varying);
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
     if (!silent && a0 >= binade_low && a0 < binade_end &&
-        (varying ? fill_varying(c, a0, frequency, n, phase, count, last)
+        (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last)
                  : fill_constant(c, a0, frequency[0], n, phase, count, last))) {
         for (int i = 0; i < n; ++i)
             keep[i] = ~0u;
@@ -160,16 +165,121 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
     return fill_serial(c, a, frequency, n, phase, count, keep);
 }
 
+// The loops of the first pass one sample at a time, from sample `from` on.
+struct t_scalar {
+    static void scan(const t_sample *frequency, int n, bool &silent, bool &varying, int from = 0)
+    {
+        const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+        for (int i = from; i < n; ++i) {
+            silent |= !(frequency[i] > 0.0f);
+            varying |= std::bit_cast<uint32_t>(frequency[i]) != f0;
+        }
+    }
+    static bool steps(const t_ondavi_blockconst &c, const t_sample *frequency, int n, uint64_t *add,
+                      uint64_t *mask, bool &ties, int from = 0)
+    {
+        bool good = true;
+        for (int i = from; i < n; ++i) {
+            good &= grid_step(static_cast<double>(frequency[i] * c.inv), add[i], mask[i]);
+            ties |= mask[i] != all_ones;
+        }
+        return good;
+    }
+    static void counts(const t_ondavi_blockconst &c, const t_sample *frequency, int n, unsigned int *count,
+                       int from = 0)
+    {
+        fill_counts(c, frequency + from, n - from, count + from);
+    }
+};
+
+// The same loops eight (or four) samples per instruction, each lane with the
+// scalar loop's operations.
+struct t_avx2 {
+    [[gnu::target("avx2")]] static void scan(const t_sample *frequency, int n, bool &silent, bool &varying)
+    {
+        const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
+        __m256i quiet = _mm256_setzero_si256(), other = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 f = _mm256_loadu_ps(frequency + i);
+            // Not greater than 0, NaN included.
+            quiet = _mm256_or_si256(quiet, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_NGT_UQ)));
+            other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_castps_si256(f), f0));
+        }
+        silent = !_mm256_testz_si256(quiet, quiet);
+        varying = !_mm256_testz_si256(other, other);
+        t_scalar::scan(frequency, n, silent, varying, i);
+    }
+
+    // grid_step over four increments at a time.
+    [[gnu::target("avx2")]] static bool steps(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
+                                              uint64_t *add, uint64_t *mask, bool &ties)
+    {
+        const __m256d bias = _mm256_set1_pd(ONDAVI_WRAPBIAS), zero = _mm256_setzero_pd();
+        const __m256i bias_word = _mm256_set1_epi64x(static_cast<int64_t>(bias_bits));
+        const __m256i ones = _mm256_set1_epi64x(-1), one = _mm256_set1_epi64x(1);
+        const __m128 inv = _mm_set1_ps(c.inv);
+        __m256d good = _mm256_castsi256_pd(ones), tied = zero;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256d d = _mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(frequency + i), inv));
+            const __m256d sum = _mm256_add_pd(d, bias);
+            const __m256d error = _mm256_sub_pd(d, _mm256_sub_pd(sum, bias));
+            const __m256i units = _mm256_sub_epi64(_mm256_castpd_si256(sum), bias_word);
+            const __m256d tie = _mm256_or_pd(_mm256_cmp_pd(error, _mm256_set1_pd(half_unit), _CMP_EQ_OQ),
+                                             _mm256_cmp_pd(error, _mm256_set1_pd(-half_unit), _CMP_EQ_OQ));
+            const __m256d up = _mm256_and_pd(tie, _mm256_cmp_pd(error, zero, _CMP_GT_OQ));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(add + i), _mm256_sub_epi64(units, _mm256_castpd_si256(up)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + i),
+                                _mm256_xor_si256(ones, _mm256_and_si256(_mm256_castpd_si256(tie), one)));
+            tied = _mm256_or_pd(tied, tie);
+            good = _mm256_and_pd(good, _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GE_OQ),
+                                                     _mm256_cmp_pd(d, _mm256_set1_pd(step_limit), _CMP_LT_OQ)));
+        }
+        ties = _mm256_movemask_pd(tied) != 0;
+        const bool rest = t_scalar::steps(c, frequency, n, add, mask, ties, i);
+        return _mm256_movemask_pd(good) == 0xf && rest;
+    }
+
+    // Four quotients truncated, capped and 0 where not at least 0, plus 2^52.
+    [[gnu::target("avx2")]] static __m256 capped(__m128 q, __m256d maximum)
+    {
+        const __m256d wide = _mm256_cvtps_pd(q);
+        const __m256d t = _mm256_min_pd(_mm256_round_pd(wide, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), maximum);
+        const __m256d kept = _mm256_and_pd(t, _mm256_cmp_pd(wide, _mm256_setzero_pd(), _CMP_GE_OQ));
+        return _mm256_castpd_ps(_mm256_add_pd(kept, _mm256_set1_pd(0x1p52)));
+    }
+
+    // fill_counts over eight frequencies at a time.
+    [[gnu::target("avx2")]] static void counts(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
+                                               unsigned int *count)
+    {
+        const __m256 limit = _mm256_set1_ps(c.limit);
+        const __m256d maximum = _mm256_set1_pd(static_cast<double>(c.maximum));
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 q = _mm256_div_ps(limit, _mm256_loadu_ps(frequency + i));
+            const __m256 low = capped(_mm256_castps256_ps128(q), maximum);
+            const __m256 high = capped(_mm256_extractf128_ps(q, 1), maximum);
+            // The low words of the eight sums, in lane order.
+            const __m256 words = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(count + i),
+                                _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_castps_pd(words), _MM_SHUFFLE(3, 1, 2, 0))));
+        }
+        t_scalar::counts(c, frequency, n, count, i);
+    }
+};
+
 double fill_baseline(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n, float *phase,
                      unsigned int *count, uint32_t *keep)
 {
-    return fill_body(c, a, frequency, n, phase, count, keep);
+    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep);
 }
 
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const t_sample *frequency,
                                          int n, float *phase, unsigned int *count, uint32_t *keep)
 {
-    return fill_body(c, a, frequency, n, phase, count, keep);
+    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -38,9 +39,9 @@ struct t_split8 {
     __m256 fraction;
 };
 
-inline t_split8 split8(__m256 phase)
+// The split of any s = 2048 phase.
+inline t_split8 split8_any(__m256 s0)
 {
-    const __m256 s0 = _mm256_mul_ps(phase, _mm256_set1_ps(static_cast<float>(ONDAVI_TABSIZE)));
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), s0);
     const __m256 finite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ);
     const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(s0, _mm256_set1_ps(-524288.0f), _CMP_GE_OQ),
@@ -83,34 +84,28 @@ inline __m128 interp_tail(__m128 f, __m128 e, __m128 x, __m128 y1)
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(y1), _mm256_mul_pd(fd, y)));
 }
 
-// ondavi_lookup4 of eight phases in one table.
-inline __m256 lookup8(const float *table, __m256 phase)
+// The split of s = 2048 phase from 0 to 2^31 (every phase the routine
+// hands over, and every k times it), in single precision alone.  From 2^-9
+// up s lies on the 2^-32 grid of the bias split, so floor(s) mod 2048 and
+// s - floor(s) are the index and the fraction, both exact; below 2^-9 the
+// fraction is s rounded to that grid, which adding and taking off 2^-9 does
+// (the sum lies where floats are 2^-32 apart, ties to even as in the split).
+inline t_split8 split8_positive(__m256 s)
 {
-    const t_split8 split = split8(phase);
-    alignas(32) uint32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(at), split.index);
-    // Each lane's four points lie side by side: one load per lane, lanes j
-    // and j + 4 in one register, then a transpose into y0..y3.
-    const auto pair = [table, &at](int j) {
-        return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
-    };
-    const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
-    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
-    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-    const __m256 y0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 y1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m256 y2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 y3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256i whole = _mm256_cvttps_epi32(s);
+    const __m256 fraction = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
+    const __m256 grid = _mm256_set1_ps(0x1p-9f);
+    const __m256 tiny = _mm256_sub_ps(_mm256_add_ps(s, grid), grid);
+    return {_mm256_and_si256(whole, _mm256_set1_epi32(ONDAVI_TABSIZE - 1)),
+            _mm256_blendv_ps(fraction, tiny, _mm256_cmp_ps(s, grid, _CMP_LT_OQ))};
+}
 
-    const __m256 three = _mm256_set1_ps(3.0f);
-    const __m256 f = split.fraction;
-    const __m256 e = _mm256_sub_ps(y2, y1);
-    const __m256 g = _mm256_sub_ps(_mm256_sub_ps(y3, y0), _mm256_mul_ps(three, e));
-    const __m256 h = _mm256_sub_ps(_mm256_add_ps(y3, _mm256_mul_ps(_mm256_set1_ps(2.0f), y0)), _mm256_mul_ps(three, y1));
-    const __m256 x = _mm256_add_ps(_mm256_mul_ps(f, g), h);
-    const auto lo = [](__m256 v) { return _mm256_castps256_ps128(v); };
-    const auto hi = [](__m256 v) { return _mm256_extractf128_ps(v, 1); };
-    return _mm256_set_m128(interp_tail(hi(f), hi(e), hi(x), hi(y1)), interp_tail(lo(f), lo(e), lo(x), lo(y1)));
+inline t_split8 split8(__m256 phase)
+{
+    const __m256 s = _mm256_mul_ps(phase, _mm256_set1_ps(static_cast<float>(ONDAVI_TABSIZE)));
+    const __m256 positive = _mm256_and_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                          _mm256_cmp_ps(s, _mm256_set1_ps(0x1p31f), _CMP_LT_OQ));
+    return _mm256_movemask_ps(positive) == 0xff ? split8_positive(s) : split8_any(s);
 }
 
 // ---------------------------------------------------------------- plans
@@ -187,82 +182,159 @@ inline void plan_approximate(t_plan &p, float **bank, unsigned int n)
     p.terms = 0;
 }
 
-// ---------------------------------------------------------------- values
+// ---------------------------------------------------------------- passes
+//
+// A table read is a long chain of dependent steps (split, loads, the single-
+// then the double-precision interpolation); run one group after another, the
+// processor waits on that chain.  So each read runs as three passes over all
+// lanes of a run of one harmonic count, each pass a short chain repeated over
+// independent groups of eight, its results kept in the stretch's scratch.
 
-inline __m256 combine(__m256d low, __m256d high)
+// Lanes of one stretch, rounded up to whole vectors.
+constexpr int span = ONDAVI_CHUNK + 8;
+
+struct t_work {
+    alignas(32) float phase[span];
+    alignas(32) float width[span];
+    alignas(32) float shifted[span];  // phase + width, for the pulse
+    alignas(32) unsigned int count[span];
+    alignas(32) uint32_t keep[span];
+    // One read: the split, then the single-precision steps.
+    alignas(32) uint32_t index[span];
+    alignas(32) float fraction[span];
+    alignas(32) float e[span];
+    alignas(32) float x[span];
+    alignas(32) float y1[span];
+    alignas(32) float sine[span];
+    // The direct terms' double accumulators, four lanes per vector.
+    alignas(32) double sum[span];
+    alignas(32) double tri[span];
+    alignas(32) float value[span];  // a run's values
+    alignas(32) float other[span];  // the pulse's second sawtooth
+    alignas(32) float result[span]; // the stretch's values, lane by lane
+};
+
+// The range of lanes a run's passes cover: whole groups of eight.
+struct t_range {
+    int from, to;
+};
+
+// Split of every lane's at * scale (scale 1: the phase itself, unscaled).
+inline void split_pass(const float *at, float scale, t_range r, t_work &w)
 {
-    return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+    const __m256 k = _mm256_set1_ps(scale);
+    for (int i = r.from; i < r.to; i += 8) {
+        const __m256 v = _mm256_load_ps(at + i);
+        const t_split8 split = split8(scale == 1.0f ? v : _mm256_mul_ps(k, v));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(w.index + i), split.index);
+        _mm256_store_ps(w.fraction + i, split.fraction);
+    }
 }
 
-// The partial sum of series S over the plan's terms, as ondavi_*part
-// computes it: double accumulators from 0 in increasing k, scaled, rounded.
-template <t_series S>
-inline __m256 partial8(const t_plan &p, __m256 phase)
+// The four points of each lane and the single-precision steps.
+inline void points_pass(const float *table, t_range r, t_work &w)
 {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    __m256d sum_low = _mm256_setzero_pd(), sum_high = _mm256_setzero_pd();
-    __m256d tri_low = _mm256_setzero_pd(), tri_high = _mm256_setzero_pd();
-    for (int j = 0; j < p.terms; ++j) {
-        const t_term &t = p.term[j];
-        const __m256 sine = lookup8(ondavi_sin_table, _mm256_mul_ps(_mm256_set1_ps(t.kf), phase));
-        const __m256d s_low = _mm256_cvtps_pd(_mm256_castps256_ps128(sine));
-        const __m256d s_high = _mm256_cvtps_pd(_mm256_extractf128_ps(sine, 1));
-        const auto triangle = [&](__m256d &low, __m256d &high) {
-            const __m256d square = _mm256_set1_pd(t.square);
-            __m256d a = _mm256_div_pd(s_low, square), b = _mm256_div_pd(s_high, square);
-            if (t.negate) {
-                a = _mm256_xor_pd(a, sign);
-                b = _mm256_xor_pd(b, sign);
-            }
-            low = _mm256_add_pd(low, a);
-            high = _mm256_add_pd(high, b);
+    for (int i = r.from; i < r.to; i += 8) {
+        const uint32_t *at = w.index + i;
+        // Each lane's four points lie side by side: one load per lane, lanes
+        // j and j + 4 in one register, then a transpose into y0..y3.
+        const auto pair = [table, at](int j) {
+            return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
+        };
+        const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+        const __m256 y0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 y1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 y2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 y3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 three = _mm256_set1_ps(3.0f);
+        const __m256 e = _mm256_sub_ps(y2, y1);
+        const __m256 g = _mm256_sub_ps(_mm256_sub_ps(y3, y0), _mm256_mul_ps(three, e));
+        const __m256 h =
+            _mm256_sub_ps(_mm256_add_ps(y3, _mm256_mul_ps(_mm256_set1_ps(2.0f), y0)), _mm256_mul_ps(three, y1));
+        _mm256_store_ps(w.x + i, _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(w.fraction + i), g), h));
+        _mm256_store_ps(w.e + i, e);
+        _mm256_store_ps(w.y1 + i, y1);
+    }
+}
+
+// The double-precision steps, four lanes at a time, rounded into out.
+inline void tail_pass(t_range r, t_work &w, float *out)
+{
+    for (int i = r.from; i < r.to; i += 4)
+        _mm_store_ps(out + i, interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i),
+                                          _mm_load_ps(w.x + i), _mm_load_ps(w.y1 + i)));
+}
+
+// ondavi_lookup4 of table at at * scale, for every lane of the range.
+inline void read_pass(const float *table, const float *at, float scale, t_range r, t_work &w, float *out)
+{
+    split_pass(at, scale, r, w);
+    points_pass(table, r, w);
+    tail_pass(r, w, out);
+}
+
+// One direct term into the accumulators, from its sine read in w.sine, as
+// ondavi_*part adds it.
+template <t_series S>
+inline void term_pass(const t_term &t, t_range r, t_work &w)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0), reciprocal = _mm256_set1_pd(t.reciprocal);
+    const __m256d square = _mm256_set1_pd(t.square);
+    for (int i = r.from; i < r.to; i += 4) {
+        const __m256d s = _mm256_cvtps_pd(_mm_load_ps(w.sine + i));
+        const auto triangle = [&](double *into) {
+            __m256d v = _mm256_div_pd(s, square);
+            if (t.negate)
+                v = _mm256_xor_pd(v, sign);
+            _mm256_store_pd(into + i, _mm256_add_pd(_mm256_load_pd(into + i), v));
         };
         if constexpr (S == t_series::triangle) {
-            triangle(sum_low, sum_high);
+            triangle(w.sum);
         } else {
             if constexpr (S == t_series::sawtriangle)
                 if (t.odd)
-                    triangle(tri_low, tri_high);
-            const __m256d r = _mm256_set1_pd(t.reciprocal);
-            sum_low = _mm256_add_pd(sum_low, _mm256_mul_pd(r, s_low));
-            sum_high = _mm256_add_pd(sum_high, _mm256_mul_pd(r, s_high));
+                    triangle(w.tri);
+            _mm256_store_pd(w.sum + i, _mm256_add_pd(_mm256_load_pd(w.sum + i), _mm256_mul_pd(reciprocal, s)));
         }
-    }
-    if constexpr (S == t_series::sawtriangle) {
-        const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
-        return combine(_mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(tri_low, f4), sum_low), f2),
-                       _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(tri_high, f4), sum_high), f2));
-    } else {
-        const double scale = S == t_series::saw ? two_over_pi : S == t_series::square ? four_over_pi : eight_over_pi2;
-        const __m256d k = _mm256_set1_pd(scale);
-        return combine(_mm256_mul_pd(sum_low, k), _mm256_mul_pd(sum_high, k));
     }
 }
 
-// ondavi_corrected: the table value, plus or minus the direct terms.
+// ondavi_corrected for every lane: the table read into out, then the
+// direct sum, scaled and rounded once, added or taken off.
 template <t_series S>
-inline __m256 corrected8(const t_plan &p, __m256 phase)
+inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &w, float *out)
 {
-    const __m256 base = lookup8(p.table, phase);
+    read_pass(p.table, at, 1.0f, r, w, out);
     if (p.direction == 0)
-        return base;
-    const __m256 direct = partial8<S>(p, phase);
-    return p.direction > 0 ? _mm256_add_ps(base, direct) : _mm256_sub_ps(base, direct);
+        return;
+    for (int i = r.from; i < r.to; ++i)
+        w.sum[i] = w.tri[i] = 0.0;
+    for (int j = 0; j < p.terms; ++j) {
+        read_pass(ondavi_sin_table, at, p.term[j].kf, r, w, w.sine);
+        term_pass<S>(p.term[j], r, w);
+    }
+    const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
+    const __m256d scale = _mm256_set1_pd(S == t_series::saw ? two_over_pi
+                                         : S == t_series::square ? four_over_pi : eight_over_pi2);
+    for (int i = r.from; i < r.to; i += 4) {
+        const __m256d sum = _mm256_load_pd(w.sum + i);
+        const __m256d scaled = S == t_series::sawtriangle
+                                   ? _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(w.tri + i), f4), sum), f2)
+                                   : _mm256_mul_pd(sum, scale);
+        const __m128 direct = _mm256_cvtpd_ps(scaled);
+        const __m128 base = _mm_load_ps(out + i);
+        _mm_store_ps(out + i, p.direction > 0 ? _mm_add_ps(base, direct) : _mm_sub_ps(base, direct));
+    }
 }
 
 inline __m256 negate8(__m256 v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f)); }
 
-// (b - a) + (0.5 - width) * -2, the pulse from its two sawtooth values.
-inline __m256 pulse_of(__m256 a, __m256 b, __m256 width)
-{
-    const __m256 offset = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), width), _mm256_set1_ps(-2.0f));
-    return _mm256_add_ps(_mm256_sub_ps(b, a), offset);
-}
-
 // ---------------------------------------------------------------- evaluators
 
 // What a block form needs to know about its evaluator: how a plan is made
-// for a count, and the eight values from a plan, phases and widths.
+// for a count, and how the values of a run of lanes follow from a plan.
 enum class t_shape { plain, negated, pulse };
 
 template <float ***Bank, t_series S, bool Exact, t_shape Shape>
@@ -274,16 +346,34 @@ struct t_wave8 {
         else
             plan_approximate(p, *Bank, n);
     }
-    static __m256 value(const t_plan &p, __m256 phase, __m256 width)
+    // One sawtooth (or other series) value per lane at `at`, into out.
+    static void one(const t_plan &p, const float *at, t_range r, t_work &w, float *out)
     {
-        const auto one = [&p](__m256 at) { return Exact ? corrected8<S>(p, at) : lookup8(p.table, at); };
-        if constexpr (Shape == t_shape::pulse)
-            // Not wrapped: the reads and the sine reads wrap phase + width.
-            return pulse_of(one(phase), one(_mm256_add_ps(phase, width)), width);
-        else if constexpr (Shape == t_shape::negated)
-            return negate8(one(phase));
+        if constexpr (Exact)
+            corrected_pass<S>(p, at, r, w, out);
         else
-            return one(phase);
+            read_pass(p.table, at, 1.0f, r, w, out);
+    }
+    static void values(const t_plan &p, t_range r, t_work &w)
+    {
+        one(p, w.phase, r, w, w.value);
+        if constexpr (Shape == t_shape::negated) {
+            for (int i = r.from; i < r.to; i += 8)
+                _mm256_store_ps(w.value + i, negate8(_mm256_load_ps(w.value + i)));
+        } else if constexpr (Shape == t_shape::pulse) {
+            // Not wrapped: the reads and the sine reads wrap phase + width.
+            for (int i = r.from; i < r.to; i += 8)
+                _mm256_store_ps(w.shifted + i, _mm256_add_ps(_mm256_load_ps(w.phase + i), _mm256_load_ps(w.width + i)));
+            one(p, w.shifted, r, w, w.other);
+            // (b - a) + (0.5 - width) * -2.
+            for (int i = r.from; i < r.to; i += 8) {
+                const __m256 width = _mm256_load_ps(w.width + i);
+                const __m256 offset =
+                    _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), width), _mm256_set1_ps(-2.0f));
+                const __m256 difference = _mm256_sub_ps(_mm256_load_ps(w.other + i), _mm256_load_ps(w.value + i));
+                _mm256_store_ps(w.value + i, _mm256_add_ps(difference, offset));
+            }
+        }
     }
 };
 
@@ -306,64 +396,77 @@ struct t_plans {
     }
 };
 
-// Eight lanes from `first`.  Lanes of one count share a plan; a group with
-// several counts is computed once per count and the lanes picked out.
+// Lanes from..to, all sounding ones of count n, into w.result.
 template <class Wave>
-inline void group8(const t_ondavi_lanes &l, int first, t_plans<Wave> &plans, float *out)
+void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, int from, int to, t_work &w)
 {
-    const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.keep + first));
-    const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.count + first));
-    const __m256 phase = _mm256_loadu_ps(l.phase + first);
-    const __m256 width = _mm256_loadu_ps(l.width + first);
-    __m256 result = _mm256_setzero_ps();
-    __m256i remaining = keep;
-    while (int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(remaining))) {
-        const int lane = __builtin_ctz(static_cast<unsigned int>(lanes));
-        const unsigned int n = l.count[first + lane];
-        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(count, _mm256_set1_epi32(static_cast<int>(n))), remaining);
-        remaining = _mm256_andnot_si256(same, remaining);
-        const t_plan &p = plans.get(n);
-        __m256 value;
-        if (p.terms >= 0) {
-            value = Wave::value(p, phase, width);
-        } else {
-            alignas(32) float each[8];
-            for (int j = 0; j < 8; ++j)
-                each[j] = l.count[first + j] == n ? l.wave(n, l.phase[first + j], l.width[first + j]) : 0.0f;
-            value = _mm256_load_ps(each);
-        }
-        result = _mm256_blendv_ps(result, value, _mm256_castsi256_ps(same));
+    const t_plan &p = plans.get(n);
+    if (p.terms < 0) {
+        // Too many direct terms for a plan: the evaluator itself.
+        for (int i = from; i < to; ++i)
+            w.result[i] = w.keep[i] ? l.wave(n, w.phase[i], w.width[i]) : 0.0f;
+        return;
     }
-    // Silent lanes stay +0.
-    _mm256_storeu_ps(out, _mm256_and_ps(result, _mm256_castsi256_ps(keep)));
+    const t_range r{from & ~7, (to + 7) & ~7};
+    Wave::values(p, r, w);
+    std::memcpy(w.result + from, w.value + from, static_cast<size_t>(to - from) * sizeof(float));
+}
+
+// The end of the run of count n that starts at lane `from`: silent lanes
+// belong to any run.  Whole groups of eight are compared at once.
+inline int run_end(const t_work &w, int from, int n_lanes, unsigned int n)
+{
+    int end = from;
+    const __m256i count = _mm256_set1_epi32(static_cast<int>(n));
+    while (end + 8 <= n_lanes) {
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w.keep + end));
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(w.count + end)), count);
+        if (!_mm256_testz_si256(_mm256_andnot_si256(same, keep), _mm256_set1_epi32(-1)))
+            break;
+        end += 8;
+    }
+    while (end < n_lanes && (!w.keep[end] || w.count[end] == n))
+        ++end;
+    return end;
 }
 
 template <class Wave>
 void block8(const t_ondavi_lanes &l)
 {
-    t_plans<Wave> plans;
-    int i = 0;
-    for (; i + 8 <= l.n; i += 8)
-        group8<Wave>(l, i, plans, l.out + i);
-    if (i == l.n)
-        return;
-    // The last few lanes, padded with silent ones.
-    const int rest = l.n - i;
-    alignas(32) float phase[8] = {}, width[8] = {}, out[8];
-    alignas(32) unsigned int count[8] = {};
-    alignas(32) uint32_t keep[8] = {};
-    for (int j = 0; j < rest; ++j) {
-        phase[j] = l.phase[i + j];
-        width[j] = l.width[i + j];
-        count[j] = l.count[i + j];
-        keep[j] = l.keep[i + j];
+    t_work w;
+    const int n = l.n;
+    const int padded = (n + 7) & ~7;
+    // The stretch in scratch, padded to whole vectors with silent lanes; the
+    // widths are read here, before any output is written.
+    const size_t bytes = static_cast<size_t>(n) * 4;
+    std::memcpy(w.phase, l.phase, bytes);
+    std::memcpy(w.width, l.width, bytes);
+    std::memcpy(w.count, l.count, bytes);
+    std::memcpy(w.keep, l.keep, bytes);
+    for (int i = n; i < padded; ++i) {
+        w.phase[i] = w.width[i] = 0.0f;
+        w.count[i] = w.keep[i] = 0;
     }
-    const t_ondavi_lanes tail{phase, count, keep, width, out, 8, l.wave};
-    group8<Wave>(tail, 0, plans, out);
-    for (int j = 0; j < rest; ++j)
-        l.out[i + j] = out[j];
+    t_plans<Wave> plans;
+    for (int from = 0; from < n;) {
+        int first = from;
+        while (first < n && !w.keep[first])
+            w.result[first++] = 0.0f;
+        if (first == n)
+            break;
+        const unsigned int count = w.count[first];
+        const int to = run_end(w, first + 1, n, count);
+        run_lanes<Wave>(l, plans, count, first, to, w);
+        from = to;
+    }
+    // Silent lanes stay +0.
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(l.out + i, _mm256_and_ps(_mm256_load_ps(w.result + i),
+                                                  _mm256_load_ps(reinterpret_cast<const float *>(w.keep + i))));
+    for (; i < n; ++i)
+        l.out[i] = w.keep[i] ? w.result[i] : 0.0f;
 }
-
 
 constexpr float ***saws = &ondavi_sawwave_table;
 constexpr float ***squares = &ondavi_square_table;
