@@ -68,12 +68,12 @@ waves=(saw rsaw square triangle sawtriangle pulse)
   echo "#X restore 10 10 pd live;"               # 0
   echo "#N canvas 0 0 600 400 churn 0;"
   echo "#X restore 10 40 pd churn;"              # 1
-  echo "#X obj 10 70 table mix 44100;"           # 2
+  echo "#X obj 10 70 table mix 88200;"           # 2
   echo "#X obj 10 100 tabwrite~ mix;"            # 3
   echo "#X obj 10 130 loadbang;"                 # 4
   echo "#X obj 10 160 t b b b;"                  # 5
   echo "#X msg 10 190 \; pd dsp 1;"              # 6
-  echo "#X obj 10 220 metro 3;"                  # 7  a tick every 3 ms, about two blocks
+  echo "#X obj 10 220 metro 6;"                  # 7  a tick every 6 ms, about four blocks
   echo "#X obj 10 250 f;"                        # 8
   echo "#X obj 60 250 + 1;"                      # 9
   echo "#X obj 10 280 moses $churn_ticks;"       # 10
@@ -187,9 +187,9 @@ printf 'valgrind: %s s; ours: %s invalid, %s lost, %s left; %s; %s; pd itself: %
 if ((report)); then
   {
     echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
-         "(\`scripts/valgrind.sh --report\`), $(valgrind --version), Pd $(pd -version 2>&1 | awk '{ print $2; exit }'):"
+         "(\`scripts/valgrind.sh --report\`), $(valgrind --version), $(pd -version 2>&1 | awk '{ print $1; exit }'):"
     echo
-    echo "- Patch: 50 live instances rendering 1 s of audio at 44.1 kHz while $((6 * churn_ticks)) ondavi~ objects" \
+    echo "- Patch: 50 live instances rendering $(awk -v t="$churn_ticks" 'BEGIN { printf "%.2f", (t * 6 + 50) / 1000 }') s of audio at 44.1 kHz while $((6 * churn_ticks)) ondavi~ objects" \
          "are created and deleted by messages to a subpatch ($churn_ticks rounds of six, plus $((2 * churn_ticks)) creations" \
          "that fail), DSP running throughout; then every instance deleted, two created again and deleted again."
     echo "- Wall time under valgrind: $(printf '%.0f' "$seconds") s."

@@ -14,6 +14,7 @@
 #include "core_tables.h"
 #include "object_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,10 @@ TEST_P(CreationOutOfMemory, FailsCleanlyAndTheNextCreationWorks) {
         recover();
         if (HasFailure()) return;
     }
+    // For scripts/reliability-report.sh.
+    std::printf("creation-out-of-memory: allocations %zu to %zu of %zu failed, each after loading and "
+                "after a teardown, each followed by a working creation\n",
+                first, last, ondavi_test::build_allocations);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAllocation, CreationOutOfMemory,
