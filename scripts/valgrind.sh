@@ -140,7 +140,7 @@ timeout 1800 valgrind --leak-check=full --show-leak-kinds=all --num-callers=40 \
   --fullpath-after="$root/" --log-file="$run/valgrind.log" \
   pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 -path "$root/$build" \
   -open "$run/churn.pd" 2>"$run/console.txt" || status=$?
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
+seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 
 # ------------------------------------------------------------------ the verdict
 # valgrind's records are separated by lines holding the pid prefix alone.
