@@ -20,16 +20,17 @@ double ondavi_block_fast(const t_ondavi *x, const t_ondavi_blockconst &c, double
 {
     // Scratch for one stretch lives on the stack: nothing is allocated per
     // block, and a long block is taken a stretch at a time.
-    float phase[ONDAVI_CHUNK];
-    unsigned int count[ONDAVI_CHUNK];
-    uint32_t keep[ONDAVI_CHUNK];
+    alignas(32) float phase[ONDAVI_CHUNK];
+    alignas(32) unsigned int count[ONDAVI_CHUNK];
+    alignas(32) uint32_t keep[ONDAVI_CHUNK];
     const t_ondavi_blockfunc block = ondavi_blockwave(x->x_wave, isa);
     for (int start = 0; start < n; start += ONDAVI_CHUNK) {
         const int length = n - start < ONDAVI_CHUNK ? n - start : ONDAVI_CHUNK;
         // The stretch's frequencies are all read here, before its outputs
         // are written, so the output may share the frequency buffer.
-        a = ondavi_lanes_fill(c, a, frequency + start, length, phase, count, keep, isa);
-        block({phase, count, keep, width + start, out + start, length, x->x_wave});
+        bool uniform = false;
+        a = ondavi_lanes_fill(c, a, frequency + start, length, phase, count, keep, isa, uniform);
+        block({phase, count, keep, width + start, out + start, length, x->x_wave, uniform});
     }
     return a;
 }

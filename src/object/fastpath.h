@@ -46,16 +46,18 @@ void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const
 
 // The samples of one stretch of a block after the first pass: phase and
 // harmonic count of each sample, and `keep`, all ones for a sample with a
-// positive frequency and 0 for a silent one (its output is +0).
-inline constexpr int ONDAVI_CHUNK = 256;
+// positive frequency and 0 for a silent one (its output is +0).  These
+// three hold n entries rounded up to a multiple of 8, the extra ones silent.
+inline constexpr int ONDAVI_CHUNK = 256;  // a multiple of 8
 struct t_ondavi_lanes {
     const float *phase;
     const unsigned int *count;
     const uint32_t *keep;
-    const t_sample *width;  // the caller's width vector
-    t_sample *out;          // the caller's output vector
+    const t_sample *width;  // the caller's width vector, n entries
+    t_sample *out;          // the caller's output vector, n entries
     int n;
     t_wavefunc wave;        // the evaluator, for samples computed one by one
+    bool uniform;           // every sample sounding, all of one count
 };
 
 // An evaluator run over a stretch of lanes.
@@ -69,7 +71,9 @@ void ondavi_block_each(const t_ondavi_lanes &lanes);
 // The AVX2 block forms of the catalogue's evaluators, null for any other.
 t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave);
 
-// First pass over one stretch: phase, count and keep for every sample, from
-// the biased accumulator a; returns the accumulator after the stretch.
+// First pass over one stretch: phase, count and keep for every sample (and
+// the padding after them), from the biased accumulator a; returns the
+// accumulator after the stretch, and in `uniform` whether every sample is
+// sounding and of one count.
 double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
-                         float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa);
+                         float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform);

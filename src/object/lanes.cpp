@@ -149,7 +149,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 
 template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
-                               float *phase, unsigned int *count, uint32_t *keep)
+                               float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
 {
     bool silent = false, varying = false;
     Vec::scan(frequency, n, silent, varying);
@@ -160,6 +160,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
                  : fill_constant(c, a0, frequency[0], n, phase, count, last))) {
         for (int i = 0; i < n; ++i)
             keep[i] = ~0u;
+        uniform = !varying || Vec::same(count, n);
         return std::bit_cast<double>(last);
     }
     return fill_serial(c, a, frequency, n, phase, count, keep);
@@ -189,6 +190,14 @@ struct t_scalar {
                        int from = 0)
     {
         fill_counts(c, frequency + from, n - from, count + from);
+    }
+    // Whether every count equals the first.
+    static bool same(const unsigned int *count, int n, int from = 0)
+    {
+        unsigned int other = 0;
+        for (int i = from; i < n; ++i)
+            other |= count[i] ^ count[0];
+        return other == 0;
     }
 };
 
@@ -268,27 +277,45 @@ struct t_avx2 {
         }
         t_scalar::counts(c, frequency, n, count, i);
     }
+
+    [[gnu::target("avx2")]] static bool same(const unsigned int *count, int n)
+    {
+        const __m256i first = _mm256_set1_epi32(static_cast<int>(count[0]));
+        __m256i other = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(count + i)), first));
+        return _mm256_testz_si256(other, other) && t_scalar::same(count, n, i);
+    }
 };
 
 double fill_baseline(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n, float *phase,
-                     unsigned int *count, uint32_t *keep)
+                     unsigned int *count, uint32_t *keep, bool &uniform)
 {
-    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep);
+    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
 }
 
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const t_sample *frequency,
-                                         int n, float *phase, unsigned int *count, uint32_t *keep)
+                                         int n, float *phase, unsigned int *count, uint32_t *keep,
+                                         bool &uniform)
 {
-    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep);
+    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform);
 }
 
 }  // namespace
 
 double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
-                         float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa)
+                         float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
 {
+    uniform = false;
     if (n <= 0)
         return a;
-    return isa == t_ondavi_isa::avx2 ? fill_avx2(c, a, frequency, n, phase, count, keep)
-                                     : fill_baseline(c, a, frequency, n, phase, count, keep);
+    // Whole vectors for the evaluators: silent lanes after the last sample.
+    for (int i = n; i % 8; ++i) {
+        phase[i] = 0.0f;
+        count[i] = 0;
+        keep[i] = 0;
+    }
+    return isa == t_ondavi_isa::avx2 ? fill_avx2(c, a, frequency, n, phase, count, keep, uniform)
+                                     : fill_baseline(c, a, frequency, n, phase, count, keep, uniform);
 }

@@ -194,11 +194,8 @@ inline void plan_approximate(t_plan &p, float **bank, unsigned int n)
 constexpr int span = ONDAVI_CHUNK + 8;
 
 struct t_work {
-    alignas(32) float phase[span];
     alignas(32) float width[span];
     alignas(32) float shifted[span];  // phase + width, for the pulse
-    alignas(32) unsigned int count[span];
-    alignas(32) uint32_t keep[span];
     // One read: the split, then the single-precision steps.
     alignas(32) uint32_t index[span];
     alignas(32) float fraction[span];
@@ -224,7 +221,7 @@ inline void split_pass(const float *at, float scale, t_range r, t_work &w)
 {
     const __m256 k = _mm256_set1_ps(scale);
     for (int i = r.from; i < r.to; i += 8) {
-        const __m256 v = _mm256_load_ps(at + i);
+        const __m256 v = _mm256_loadu_ps(at + i);
         const t_split8 split = split8(scale == 1.0f ? v : _mm256_mul_ps(k, v));
         _mm256_store_si256(reinterpret_cast<__m256i *>(w.index + i), split.index);
         _mm256_store_ps(w.fraction + i, split.fraction);
@@ -354,24 +351,25 @@ struct t_wave8 {
         else
             read_pass(p.table, at, 1.0f, r, w, out);
     }
-    static void values(const t_plan &p, t_range r, t_work &w)
+    // The values of lanes r at the phases, into out (whole groups of eight).
+    static void values(const t_plan &p, t_range r, t_work &w, const float *phase, float *out)
     {
-        one(p, w.phase, r, w, w.value);
+        one(p, phase, r, w, out);
         if constexpr (Shape == t_shape::negated) {
             for (int i = r.from; i < r.to; i += 8)
-                _mm256_store_ps(w.value + i, negate8(_mm256_load_ps(w.value + i)));
+                _mm256_storeu_ps(out + i, negate8(_mm256_loadu_ps(out + i)));
         } else if constexpr (Shape == t_shape::pulse) {
             // Not wrapped: the reads and the sine reads wrap phase + width.
             for (int i = r.from; i < r.to; i += 8)
-                _mm256_store_ps(w.shifted + i, _mm256_add_ps(_mm256_load_ps(w.phase + i), _mm256_load_ps(w.width + i)));
+                _mm256_store_ps(w.shifted + i, _mm256_add_ps(_mm256_loadu_ps(phase + i), _mm256_load_ps(w.width + i)));
             one(p, w.shifted, r, w, w.other);
             // (b - a) + (0.5 - width) * -2.
             for (int i = r.from; i < r.to; i += 8) {
                 const __m256 width = _mm256_load_ps(w.width + i);
                 const __m256 offset =
                     _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), width), _mm256_set1_ps(-2.0f));
-                const __m256 difference = _mm256_sub_ps(_mm256_load_ps(w.other + i), _mm256_load_ps(w.value + i));
-                _mm256_store_ps(w.value + i, _mm256_add_ps(difference, offset));
+                const __m256 difference = _mm256_sub_ps(_mm256_load_ps(w.other + i), _mm256_loadu_ps(out + i));
+                _mm256_storeu_ps(out + i, _mm256_add_ps(difference, offset));
             }
         }
     }
@@ -404,30 +402,55 @@ void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, in
     if (p.terms < 0) {
         // Too many direct terms for a plan: the evaluator itself.
         for (int i = from; i < to; ++i)
-            w.result[i] = w.keep[i] ? l.wave(n, w.phase[i], w.width[i]) : 0.0f;
+            w.result[i] = l.keep[i] ? l.wave(n, l.phase[i], w.width[i]) : 0.0f;
         return;
     }
     const t_range r{from & ~7, (to + 7) & ~7};
-    Wave::values(p, r, w);
+    Wave::values(p, r, w, l.phase, w.value);
     std::memcpy(w.result + from, w.value + from, static_cast<size_t>(to - from) * sizeof(float));
 }
 
 // The end of the run of count n that starts at lane `from`: silent lanes
 // belong to any run.  Whole groups of eight are compared at once.
-inline int run_end(const t_work &w, int from, int n_lanes, unsigned int n)
+inline int run_end(const t_ondavi_lanes &l, int from, unsigned int n)
 {
     int end = from;
     const __m256i count = _mm256_set1_epi32(static_cast<int>(n));
-    while (end + 8 <= n_lanes) {
-        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w.keep + end));
-        const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(w.count + end)), count);
+    while (end + 8 <= l.n) {
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.keep + end));
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.count + end)), count);
         if (!_mm256_testz_si256(_mm256_andnot_si256(same, keep), _mm256_set1_epi32(-1)))
             break;
         end += 8;
     }
-    while (end < n_lanes && (!w.keep[end] || w.count[end] == n))
+    while (end < l.n && (!l.keep[end] || l.count[end] == n))
         ++end;
     return end;
+}
+
+// Runs of one count, each through its plan, silent lanes +0.
+template <class Wave>
+void block_runs(const t_ondavi_lanes &l, t_work &w)
+{
+    t_plans<Wave> plans;
+    const int n = l.n;
+    for (int from = 0; from < n;) {
+        int first = from;
+        while (first < n && !l.keep[first])
+            w.result[first++] = 0.0f;
+        if (first == n)
+            break;
+        const unsigned int count = l.count[first];
+        const int to = run_end(l, first + 1, count);
+        run_lanes<Wave>(l, plans, count, first, to, w);
+        from = to;
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(l.out + i, _mm256_and_ps(_mm256_load_ps(w.result + i),
+                                                  _mm256_load_ps(reinterpret_cast<const float *>(l.keep + i))));
+    for (; i < n; ++i)
+        l.out[i] = l.keep[i] ? w.result[i] : 0.0f;
 }
 
 template <class Wave>
@@ -436,36 +459,23 @@ void block8(const t_ondavi_lanes &l)
     t_work w;
     const int n = l.n;
     const int padded = (n + 7) & ~7;
-    // The stretch in scratch, padded to whole vectors with silent lanes; the
-    // widths are read here, before any output is written.
-    const size_t bytes = static_cast<size_t>(n) * 4;
-    std::memcpy(w.phase, l.phase, bytes);
-    std::memcpy(w.width, l.width, bytes);
-    std::memcpy(w.count, l.count, bytes);
-    std::memcpy(w.keep, l.keep, bytes);
-    for (int i = n; i < padded; ++i) {
-        w.phase[i] = w.width[i] = 0.0f;
-        w.count[i] = w.keep[i] = 0;
-    }
+    // The widths, read here before any output is written (the output may
+    // share their buffer), padded to whole vectors.
+    std::memcpy(w.width, l.width, static_cast<size_t>(n) * sizeof(float));
+    for (int i = n; i < padded; ++i)
+        w.width[i] = 0.0f;
+    if (!l.uniform)
+        return block_runs<Wave>(l, w);
+    // Every lane sounding and of one count: one plan for the stretch, and
+    // the values straight into the output when it holds whole vectors.
     t_plans<Wave> plans;
-    for (int from = 0; from < n;) {
-        int first = from;
-        while (first < n && !w.keep[first])
-            w.result[first++] = 0.0f;
-        if (first == n)
-            break;
-        const unsigned int count = w.count[first];
-        const int to = run_end(w, first + 1, n, count);
-        run_lanes<Wave>(l, plans, count, first, to, w);
-        from = to;
-    }
-    // Silent lanes stay +0.
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(l.out + i, _mm256_and_ps(_mm256_load_ps(w.result + i),
-                                                  _mm256_load_ps(reinterpret_cast<const float *>(w.keep + i))));
-    for (; i < n; ++i)
-        l.out[i] = w.keep[i] ? w.result[i] : 0.0f;
+    const t_plan &p = plans.get(l.count[0]);
+    if (p.terms < 0)
+        return block_runs<Wave>(l, w);
+    float *out = n == padded ? l.out : w.value;
+    Wave::values(p, {0, padded}, w, l.phase, out);
+    if (out != l.out)
+        std::memcpy(l.out, out, static_cast<size_t>(n) * sizeof(float));
 }
 
 constexpr float ***saws = &ondavi_sawwave_table;

@@ -18,11 +18,21 @@ struct Lanes {
     std::vector<float> width;
 };
 
-std::vector<float> evaluate(t_ondavi_blockfunc block, t_wavefunc wave, const Lanes &l)
+// The lanes padded to whole vectors with silent ones, as the first pass
+// leaves them; uniform when every lane sounds and all share one count.
+std::vector<float> evaluate(t_ondavi_blockfunc block, t_wavefunc wave, Lanes l)
 {
-    std::vector<float> out(l.phase.size(), -999.0f);
-    block({l.phase.data(), l.count.data(), l.keep.data(), l.width.data(), out.data(),
-           static_cast<int>(out.size()), wave});
+    const size_t n = l.phase.size();
+    bool uniform = true;
+    for (size_t i = 0; i < n; ++i)
+        uniform = uniform && l.keep[i] && l.count[i] == l.count[0];
+    const size_t padded = (n + 7) / 8 * 8;
+    l.phase.resize(padded, 0.0f);
+    l.count.resize(padded, 0);
+    l.keep.resize(padded, 0);
+    std::vector<float> out(n, -999.0f);
+    block({l.phase.data(), l.count.data(), l.keep.data(), l.width.data(), out.data(), static_cast<int>(n), wave,
+           uniform});
     return out;
 }
 
