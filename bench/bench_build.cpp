@@ -57,6 +57,8 @@ void report_fast(benchmark::State &state)
     state.counters["threads_used"] = ondavi_buildreport.threads;
     state.counters["avx2"] = ondavi_buildreport.avx2;
     state.counters["sines"] = static_cast<double>(ondavi_buildreport.sines);
+    state.counters["second_bands"] = ondavi_buildreport.second_bands;
+    state.counters["second_start_ms"] = ondavi_buildreport.second_start_ms;
 }
 
 // range(0): 0 plain; 1 or 2 fast with that many threads.  range(1): AVX2.

@@ -15,12 +15,15 @@
 // Cells are visited in bands of c = g*n.  A cell's m = 8c + i*n (i = 1..8)
 // then lies in a window [8C, 8C + 8W + 8N) for a band starting at C, which
 // slides up with the bands: a ring indexed by m mod R holds the sines of the
-// window, so each distinct m is computed once per sweep and reused by every
-// later cell that needs it.  Within a band the new sines are computed in
-// increasing m, the order in which the math library's sine runs fastest.
-// Two threads sweep the bands from both ends towards each other, taking one
-// band at a time from a shared count, so they share the work evenly without
-// any estimate of it and compute only the sines near where they meet twice.
+// window.  Before a band's cells, the sines of the part of its window that
+// no earlier band covered are computed, each m that any (k, n) pair needs
+// once, in increasing m (the order in which the math library's sine runs
+// fastest); which m are needed there a sieve finds, walking each k's
+// multiples k*n with a cursor per k.
+// Two threads sweep the bands from both ends towards each other (the second
+// one downwards, with its window sliding down), taking one band at a time
+// from a shared count, so they share the work evenly without any estimate of
+// it, and only the sines near where they meet are computed twice.
 // Point 0 (n = -1) is one cell per group, from its own sines; finally one pass
 // adds table g - 1 to table g, the plain build's single-precision addition.
 #include "tables/fastbuild.h"
@@ -29,11 +32,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <bit>
 #include <cstdint>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 t_ondavi_buildmode ondavi_buildmode;
 t_ondavi_buildreport ondavi_buildreport;
@@ -45,23 +53,34 @@ using namespace ondavi_terms;
 constexpr unsigned ondavi_lastn = ONDAVI_TABSIZE + 1;  // n of point 2050, phase 2049/2048
 constexpr unsigned ondavi_maxk = ONDAVI_MAXHARMONICS;
 constexpr unsigned ondavi_groups = ONDAVI_NTABLES;
+constexpr unsigned ondavi_maxm = ondavi_maxk * ondavi_lastn;
 // Bands of c = g*n, and the ring of sines that holds one band's window.
 constexpr unsigned ondavi_bandwidth = 1024;
+constexpr unsigned ondavi_window = ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn);
 constexpr unsigned ondavi_ringsize = 32768;
 constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
-constexpr unsigned ondavi_ringwords = ondavi_ringsize / 64;
 constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_bandwidth + 1;
 
 static_assert(std::has_single_bit(ondavi_ringsize));
 // Correctness, not only speed: the m of one band must fall in distinct slots.
-static_assert(ondavi_ringsize >= 8 * ondavi_bandwidth + 8 * ondavi_lastn,
-              "a band's window of sines must fit in the ring");
+static_assert(ondavi_ringsize >= ondavi_window, "a band's window of sines must fit in the ring");
 
-// One thread's sines: value[s] is the sine of tag[s], and s = tag[s] mod R.
+// Band b's cells have c in [bW, bW + W), so their m lie in
+// [ondavi_bandlow(b), ondavi_bandhigh(b)).
+unsigned ondavi_bandlow(unsigned band) { return ONDAVI_HARMSTEP * ondavi_bandwidth * band; }
+unsigned ondavi_bandhigh(unsigned band) { return std::min(ondavi_bandlow(band) + ondavi_window, ondavi_maxm + 1); }
+
+// One thread's sines: value[m mod R] is the sine of m for every m of the
+// current band's window that some pair needs.
 struct t_ondavi_ring {
     double value[ondavi_ringsize];
-    uint32_t tag[ondavi_ringsize];
-    uint64_t pending[ondavi_ringwords];  // slots whose sine the band has yet to compute
+    // The part of the window new to this band: bit m - low set for each m
+    // still to compute.  The first band's is the whole window.
+    uint64_t needed[(ondavi_window + 63) / 64];
+    // For each k, the multiple k*n the sieve reaches next: upwards the next
+    // one at or above the range, downwards k above the next one below it
+    // (so that it never goes below 0).
+    uint32_t cursor[ondavi_maxk + 1];
 };
 
 // The per-harmonic constants, indexed by k.
@@ -86,7 +105,7 @@ struct t_ondavi_run {
 // What the sweeping threads share.
 struct t_ondavi_sweep {
     const t_ondavi_harmonics *harmonics;
-    void (*band)(const t_ondavi_harmonics &, t_ondavi_ring &, unsigned, size_t &);
+    void (*band)(const t_ondavi_harmonics &, t_ondavi_ring &, unsigned, bool, bool, size_t &);
     std::atomic<unsigned> claimed{0};  // bands handed out, from either end
 };
 
@@ -138,35 +157,58 @@ unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
     return count;
 }
 
-// Claims a slot for every m of the run, and marks those whose sine the ring
-// does not hold yet.  Branch-free: whether a sine is new is not predictable.
-[[gnu::always_inline]] inline void ondavi_mark(t_ondavi_ring &ring, const t_ondavi_run &run)
+// The m of [low, high) that some pair k*n (k <= K, n <= N) takes, as bits of
+// ring.needed.  Only k >= low/N have such multiples there, and for 2k <= K
+// only the odd n need walking: k * 2n is also (2k) * n.  The ranges of one
+// sweep follow each other without a gap, upwards from 0 or downwards from the
+// top, so each k's cursor is always at the range's edge.
+unsigned ondavi_sievestep(unsigned k) { return 2 * k <= ondavi_maxk ? 2 * k : k; }
+
+void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
 {
-    const unsigned k0 = ONDAVI_HARMSTEP * run.g + 1;
-    for (unsigned n = run.first; n < run.end; ++n)
-        for (unsigned i = 0; i < ONDAVI_HARMSTEP; ++i) {
-            const uint32_t m = (k0 + i) * n, s = m & ondavi_ringmask;
-            const uint64_t fresh = ring.tag[s] != m;
-            ring.tag[s] = m;
-            ring.pending[s / 64] |= fresh << (s % 64);
+    const unsigned kmin = std::max(1u, (low + ondavi_lastn - 1) / ondavi_lastn);
+    for (unsigned k = kmin; k <= ondavi_maxk; ++k) {
+        const unsigned step = ondavi_sievestep(k);
+        unsigned m = ring.cursor[k];
+        if (upward) {
+            for (const unsigned end = std::min(high, k * ondavi_lastn + 1); m < end; m += step)
+                ring.needed[(m - low) / 64] |= uint64_t{1} << ((m - low) % 64);
+        } else {
+            for (; m >= low + k; m -= step)
+                ring.needed[(m - k - low) / 64] |= uint64_t{1} << ((m - k - low) % 64);
         }
+        ring.cursor[k] = m;
+    }
 }
 
-// Computes the marked sines, in increasing m: the scan starts at the slot of
-// the window's lowest m and goes once round the ring.
-size_t ondavi_computesines(t_ondavi_ring &ring, unsigned band)
+// Upwards each k starts at n = 0, or n = 1 when it walks odd n only;
+// downwards at n = N, which is odd.
+void ondavi_startsieve(t_ondavi_ring &ring, bool upward)
 {
-    const unsigned start = (ONDAVI_HARMSTEP * ondavi_bandwidth * band / 64) % ondavi_ringwords;
+    static_assert(ondavi_lastn % 2 == 1);
+    for (unsigned k = 0; k <= ondavi_maxk; ++k)
+        ring.cursor[k] = upward ? (ondavi_sievestep(k) == k ? 0 : k) : k * ondavi_lastn + k;
+    std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
+}
+
+// Computes the sines the sieve marked, in the sweep's direction, and clears
+// the marks.
+size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
+{
+    const unsigned words = (high - low + 63) / 64;
     size_t count = 0;
-    for (unsigned w = 0; w < ondavi_ringwords; ++w) {
-        const unsigned word = (start + w) % ondavi_ringwords;
-        uint64_t bits = ring.pending[word];
-        ring.pending[word] = 0;
-        for (; bits; bits &= bits - 1, ++count) {
-            const unsigned s = word * 64 + static_cast<unsigned>(std::countr_zero(bits));
+    for (unsigned w = 0; w < words; ++w) {
+        const unsigned word = upward ? w : words - 1 - w;
+        for (uint64_t bits = ring.needed[word]; bits; ++count) {
+            const unsigned bit = upward ? static_cast<unsigned>(std::countr_zero(bits))
+                                        : 63 - static_cast<unsigned>(std::countl_zero(bits));
+            bits &= ~(uint64_t{1} << bit);
+            const unsigned m = low + 64 * word + bit;
             // m/2048, exact: the argument k * phase of the plain build.
-            ring.value[s] = ondavi_sin_real(static_cast<float>(ring.tag[s]) / static_cast<float>(ONDAVI_TABSIZE));
+            ring.value[m & ondavi_ringmask] =
+                ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
         }
+        ring.needed[word] = 0;
     }
     return count;
 }
@@ -189,21 +231,24 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned band)
     }
 }
 
+// One band: the sines its window adds to the ring's, then its cells.
 [[gnu::always_inline]] inline void ondavi_bandbody(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
-                                                   size_t &sines)
+                                                   bool upward, bool first, size_t &sines)
 {
+    const unsigned low = upward && !first ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
+    const unsigned high = upward || first ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
+    ondavi_sieve(ring, low, high, upward);
+    sines += ondavi_computesines(ring, low, high, upward);
     t_ondavi_run runs[ondavi_groups];
     const unsigned count = ondavi_bandruns(band, runs);
-    for (unsigned r = 0; r < count; ++r)
-        ondavi_mark(ring, runs[r]);
-    sines += ondavi_computesines(ring, band);
     for (unsigned r = 0; r < count; ++r)
         ondavi_cells(h, ring, runs[r]);
 }
 
-void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, size_t &sines)
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
+                          bool first, size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, sines);
+    ondavi_bandbody(h, ring, band, upward, first, sines);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -211,9 +256,9 @@ void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsi
 // sines and divides four at a time.  AVX2 brings no fused multiply-add, and
 // -ffp-contract=off would forbid one anyway.
 [[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
-                                              size_t &sines)
+                                              bool upward, bool first, size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, sines);
+    ondavi_bandbody(h, ring, band, upward, first, sines);
 }
 bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
 #else
@@ -225,17 +270,21 @@ bool ondavi_hasavx2() { return false; }
 
 // Takes bands from one end until the two ends meet; returns the sines it
 // computed.
-size_t ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, bool upward)
-{
-    std::fill(std::begin(ring.tag), std::end(ring.tag), UINT32_MAX);  // no m is that large
-    std::fill(std::begin(ring.pending), std::end(ring.pending), 0);
+struct t_ondavi_swept {
     size_t sines = 0;
+    unsigned bands = 0;
+};
+
+t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, bool upward)
+{
+    ondavi_startsieve(ring, upward);
+    t_ondavi_swept swept;
     unsigned band = upward ? 0 : ondavi_bands - 1;
-    while (sweep.claimed.fetch_add(1, std::memory_order_relaxed) < ondavi_bands) {
-        sweep.band(*sweep.harmonics, ring, band, sines);
+    for (; sweep.claimed.fetch_add(1, std::memory_order_relaxed) < ondavi_bands; ++swept.bands) {
+        sweep.band(*sweep.harmonics, ring, band, upward, swept.bands == 0, swept.sines);
         band = upward ? band + 1 : band - 1;
     }
-    return sines;
+    return swept;
 }
 
 // Point 0, phase -1/2048: one cell per group, its m = -k outside the ring.
@@ -275,11 +324,23 @@ void ondavi_setharmonics(t_ondavi_harmonics &h)
     }
 }
 
+// The processors this process may run on: under taskset or a container's
+// CPU set that is fewer than the machine has.
+unsigned ondavi_processors()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 unsigned ondavi_threadcount()
 {
     if (ondavi_buildmode.threads)
         return std::min(ondavi_buildmode.threads, 2u);
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    return ondavi_processors() >= 2 ? 2 : 1;
 }
 
 // Fills the banks from scratch memory laid out as ondavi_scratchbytes says.
@@ -298,24 +359,32 @@ void ondavi_fill(void *scratch, unsigned threads)
     sweep.band = avx2 ? ondavi_band_avx2 : ondavi_band_baseline;
 
     // The second thread sweeps down from the top band.  If it cannot start,
-    // the calling thread takes every band itself.
-    size_t downsines = 0;
-    std::thread down;
+    // the calling thread takes every band itself; if it starts late, the
+    // calling thread has taken more bands by then.
+    using clock = std::chrono::steady_clock;
+    t_ondavi_swept down;
+    clock::duration delay{};
+    std::thread second;
     if (threads == 2) {
+        const clock::time_point spawned = clock::now();
         try {
-            down = std::thread([&] { downsines = ondavi_sweepbands(sweep, *rings[1], false); });
+            second = std::thread([&] {
+                delay = clock::now() - spawned;
+                down = ondavi_sweepbands(sweep, *rings[1], false);
+            });
         } catch (const std::system_error &) {
         }
     }
-    const bool parallel = down.joinable();
-    size_t sines = ondavi_sweepbands(sweep, *rings[0], true);
-    sines += ondavi_pointzero(*h);
-    if (down.joinable())
-        down.join();
+    const bool parallel = second.joinable();
+    const t_ondavi_swept up = ondavi_sweepbands(sweep, *rings[0], true);
+    const size_t zero = ondavi_pointzero(*h);
+    if (parallel)
+        second.join();
 
     for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table})
         ondavi_accumulate(bank);
-    ondavi_buildreport = {parallel ? 2u : 1u, avx2, sines + downsines};
+    ondavi_buildreport = {parallel ? 2u : 1u, avx2, up.sines + down.sines + zero, down.bands,
+                          std::chrono::duration<double, std::milli>(delay).count()};
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct t_ondavi_buildreport {
     unsigned threads = 0;  // threads that filled tables (1 if the second could not start)
     bool avx2 = false;     // the AVX2 form ran
     size_t sines = 0;      // math-library sines computed
+    unsigned second_bands = 0;   // bands of c = g*n the second thread took
+    double second_start_ms = 0;  // how long the second thread took to start running
 };
 extern t_ondavi_buildreport ondavi_buildreport;
 
