@@ -135,6 +135,24 @@ struct t_plan {
     t_term term[max_terms];
 };
 
+// 1/k for the k a plan can hold (the banks' top harmonic plus max_terms),
+// divided once, at compile time: correctly rounded as the run-time division.
+constexpr unsigned int reciprocal_count = ONDAVI_MAXHARMONICS + max_terms + 1;
+struct t_reciprocals {
+    double of[reciprocal_count];
+};
+constexpr t_reciprocals reciprocals = [] {
+    t_reciprocals r{};
+    for (unsigned int k = 1; k < reciprocal_count; ++k)
+        r.of[k] = 1.0 / static_cast<double>(k);
+    return r;
+}();
+
+inline double reciprocal(unsigned int k)
+{
+    return k < reciprocal_count ? reciprocals.of[k] : 1.0 / static_cast<double>(k);
+}
+
 // The terms ondavi_visit would visit, first to last in steps of step.
 inline void plan_terms(t_plan &p, unsigned int first, unsigned int last, unsigned int step)
 {
@@ -147,8 +165,7 @@ inline void plan_terms(t_plan &p, unsigned int first, unsigned int last, unsigne
             return;
         }
         const float kf = static_cast<float>(k);
-        p.term[p.terms++] = {kf, k % 4 == 3, k % 2 == 1, 1.0 / static_cast<double>(k),
-                             static_cast<double>(kf * kf)};
+        p.term[p.terms++] = {kf, k % 4 == 3, k % 2 == 1, reciprocal(k), static_cast<double>(kf * kf)};
         if (last - k < step)
             return;
     }
