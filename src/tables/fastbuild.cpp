@@ -365,8 +365,10 @@ void ondavi_fill(void *scratch, unsigned threads)
     t_ondavi_swept down;
     clock::duration delay{};
     std::thread second;
+    // Outside the branch: the second thread reads it, possibly after the
+    // branch has been left, and it must live until the join.
+    const clock::time_point spawned = clock::now();
     if (threads == 2) {
-        const clock::time_point spawned = clock::now();
         try {
             second = std::thread([&] {
                 delay = clock::now() - spawned;
