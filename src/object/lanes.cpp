@@ -155,7 +155,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
     Vec::scan(frequency, n, silent, varying);
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
-    if (!silent && a0 >= binade_low && a0 < binade_end &&
+    if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last)
                  : fill_constant(c, a0, frequency[0], n, phase, count, last))) {
         for (int i = 0; i < n; ++i)
@@ -167,7 +167,11 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 }
 
 // The loops of the first pass one sample at a time, from sample `from` on.
+// One at a time, the steps of a varying frequency cost more than the plain
+// chain itself, so without vectors (`vectors` false) only a constant one
+// takes the integer route.
 struct t_scalar {
+    static constexpr bool vectors = false;
     static void scan(const t_sample *frequency, int n, bool &silent, bool &varying, int from = 0)
     {
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
@@ -204,6 +208,7 @@ struct t_scalar {
 // The same loops eight (or four) samples per instruction, each lane with the
 // scalar loop's operations.
 struct t_avx2 {
+    static constexpr bool vectors = true;
     [[gnu::target("avx2")]] static void scan(const t_sample *frequency, int n, bool &silent, bool &varying)
     {
         const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
