@@ -11,7 +11,10 @@
 #   FUZZ_PARALLEL  1: run the targets at the same time (default 0)
 #   FUZZ_BUILD     build directory (default build-fuzz); a long run wants its own,
 #                  since forking runs start their processes from its binaries
-#   --report       write the figures into docs/reliability.md
+#   --report       write the figures into docs/reliability.md: one row per target,
+#                  replacing that target's row (the other targets' rows stay)
+#   FUZZ_ACCUMULATE=1 with --report: add this run to the target's row instead,
+#                  for a further campaign on the same code
 # What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
 # replay one with build-fuzz/ondavi_fuzz_TARGET FILE.
 set -euo pipefail
@@ -81,27 +84,47 @@ else
 fi
 
 failed=0
-rows=()
+declare -A execs times found corpora froms
 for t in "${targets[@]}"; do
   n=$(executions "$work/$t/log")
   f=$(findings "$work/$t")
   ((status[$t] == 0 && f == 0)) || { failed=1; f=$((f > 0 ? f : 1)); }
-  corpus=$(find "$work/$t/corpus" -type f | wc -l)
   p=$(forks_of "$t")
   printf 'fuzz %-9s %12s executions in %ss (%s process%s), %s finding(s), exit %s\n' \
     "$t" "$n" "$seconds" "$p" "$([ "$p" = 1 ] || echo es)" "$f" "${status[$t]}"
-  rows+=("| \`ondavi_fuzz_$t\` | $n | $seconds s × $p | $f | $corpus |")
   ((f == 0)) || { echo "  see $work/$t/log"; grep -m3 -E 'ERROR|property failed|runtime error' "$work/$t/log" || true; }
+  execs[$t]=$n
+  times[$t]="$seconds s × $p ($(date -u '+%Y-%m-%d'))"
+  found[$t]=$f
+  corpora[$t]=$(find "$work/$t/corpus" -type f | wc -l)
+  froms[$t]=$source
 done
 
 if ((report)); then
+  # The rows already there: | `ondavi_fuzz_T` | executions | campaigns | findings | corpus | built from |
+  declare -A old
+  while IFS= read -r row; do
+    t=$(sed -n 's/^| `ondavi_fuzz_\([a-z]*\)`.*/\1/p' <<<"$row")
+    [ -n "$t" ] && old[$t]=$row
+  done < <(sed -n '/^<!-- fuzz:begin -->$/,/^<!-- fuzz:end -->$/p' docs/reliability.md 2>/dev/null)
+  for t in "${targets[@]}"; do
+    if [ "${FUZZ_ACCUMULATE:-0}" = 1 ] && [ -n "${old[$t]:-}" ]; then
+      IFS='|' read -r _ _ e c f _ b _ <<<"${old[$t]}"
+      e=$(echo $e) c=$(echo $c) f=$(echo $f) b=$(echo $b)
+      execs[$t]=$((e + execs[$t]))
+      times[$t]="$c + ${times[$t]}"
+      found[$t]=$((f + found[$t]))
+      [ "$b" = "${froms[$t]}" ] || froms[$t]="$b; ${froms[$t]}"
+    fi
+    old[$t]="| \`ondavi_fuzz_$t\` | ${execs[$t]} | ${times[$t]} | ${found[$t]} | ${corpora[$t]} | ${froms[$t]} |"
+  done
   {
-    echo "Run ending $(date -u '+%Y-%m-%d %H:%M UTC'), built from $source" \
-         "(\`scripts/fuzz.sh --report\`, FUZZ_SECONDS=$seconds):"
+    echo "Last written $(date -u '+%Y-%m-%d %H:%M UTC') by \`scripts/fuzz.sh --report\`; a row sums every"
+    echo "campaign (seconds × processes) run for its target with \`FUZZ_ACCUMULATE=1\`."
     echo
-    echo "| Target | Executions | Time × processes | Findings | Corpus after |"
-    echo "|---|---|---|---|---|"
-    printf '%s\n' "${rows[@]}"
+    echo "| Target | Executions | Campaigns | Findings | New corpus inputs | Built from |"
+    echo "|---|---|---|---|---|---|"
+    for t in waves perform messages; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
   } | scripts/report-section.sh fuzz
 fi
 exit "$failed"
