@@ -4,7 +4,7 @@
 # finding (a sanitizer report, a failed property, a timeout, running out of
 # memory).
 #
-# Usage: scripts/fuzz.sh [--report] [TARGET...]      (targets: waves perform messages)
+# Usage: scripts/fuzz.sh [--report] [--collect] [TARGET...]  (targets: waves perform messages)
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
 #                  overrides it for one target (FUZZ_FORKS_perform=6)
@@ -15,16 +15,21 @@
 #                  replacing that target's row (the other targets' rows stay)
 #   FUZZ_ACCUMULATE=1 with --report: add this run to the target's row instead,
 #                  for a further campaign on the same code
+#   --collect      build and run nothing: take the figures of the run left in
+#                  FUZZ_BUILD (FUZZ_SECONDS and FUZZ_FORKS* as that run had them,
+#                  FUZZ_SOURCE what it was built from)
 # What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
 # replay one with build-fuzz/ondavi_fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 report=0
+collect=0
 targets=()
 for arg in "$@"; do
   case $arg in
     --report) report=1 ;;
+    --collect) collect=1 ;;
     waves | perform | messages) targets+=("$arg") ;;
     *) echo "fuzz.sh: unknown argument $arg" >&2; exit 2 ;;
   esac
@@ -36,11 +41,11 @@ parallel=${FUZZ_PARALLEL:-0}
 build=${FUZZ_BUILD:-build-fuzz}
 work=$build/fuzz-work
 # What is fuzzed: the commit, and whether the sources differed from it.
-source="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"
+source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
+((collect)) || CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
   -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
+((collect)) || cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
 
 # One target: its own corpus directory (new inputs go there; the seeds are
 # only read), its log and its artifacts.
@@ -75,7 +80,9 @@ findings() {
 }
 
 declare -A status
-if ((parallel)); then
+if ((collect)); then
+  for t in "${targets[@]}"; do status[$t]=0; grep -q '^INFO: exiting: 0\|^Done [0-9]* runs' "$work/$t/log" || status[$t]=1; done
+elif ((parallel)); then
   declare -A pids
   for t in "${targets[@]}"; do run_target "$t" & pids[$t]=$!; done
   for t in "${targets[@]}"; do status[$t]=0; wait "${pids[$t]}" || status[$t]=$?; done
