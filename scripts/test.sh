@@ -15,3 +15,4 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDAVI_SANITIZE=ON -DONDAVI_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target ondavi_unit
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then scripts/fuzz.sh; scripts/valgrind.sh; fi  # fuzzers a minute each, Pd under valgrind (docs/reliability.md)
