@@ -28,6 +28,10 @@
 // adds table g - 1 to table g, the plain build's single-precision addition.
 #include "tables/fastbuild.h"
 
+// The cells pass vectors of four doubles to and from the terms; every such
+// function is inlined, so GCC's note that their calling convention depends
+// on AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #include "tables/terms.h"
 
 #include <algorithm>
@@ -35,6 +39,7 @@
 #include <chrono>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -116,26 +121,41 @@ struct t_ondavi_sweep {
 // accumulators from 0 in increasing k, saw and sawtriangle over every k,
 // square and triangle over the odd k (8g + 1 is odd; 8g + 3 and 8g + 7 are
 // 3 mod 4).  The sawtriangle's two sums are the saw's and the triangle's.
-struct t_ondavi_cellout {
-    float saw, triangle, square, sawtriangle;
+// Real is double for one point, or a vector of doubles for several points at
+// once, each lane with exactly the scalar operations; the sums are scaled but
+// not yet rounded to single precision.
+template <typename Real>
+struct t_ondavi_cellsums {
+    Real saw, triangle, square, sawtriangle;
 };
 
-template <typename Sine>
-[[gnu::always_inline]] inline t_ondavi_cellout ondavi_cell(const double *reciprocal, const double *squared,
-                                                            Sine sine)
+template <typename Real, typename Sine>
+[[gnu::always_inline]] inline t_ondavi_cellsums<Real> ondavi_cell(const double *reciprocal, const double *squared,
+                                                                   Sine sine)
 {
-    double saw = 0.0, square = 0.0, triangle = 0.0;
+    Real saw{}, square{}, triangle{};  // +0
 #pragma GCC unroll 8
     for (unsigned i = 0; i < ONDAVI_HARMSTEP; ++i) {
-        const double s = sine(i);
-        const double q = sawterm(reciprocal[i], s);
+        const Real s = sine(i);
+        const Real q = sawterm(reciprocal[i], s);
         saw += q;
         if (i % 2 == 0) {
             square += q;
             triangle += triangleterm(i % 4 == 2, squared[i], s);
         }
     }
-    return {sawsum(saw), trianglesum(triangle), squaresum(square), sawtrianglesum(triangle, saw)};
+    return {sawscale(saw), trianglescale(triangle), squarescale(square), sawtrianglescale(triangle, saw)};
+}
+
+// Four points at a time.  The sines are loaded one by one (a gather
+// instruction is slower than that on some processors).
+typedef double t_ondavi_v4d __attribute__((vector_size(32)));
+typedef float t_ondavi_v4f __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline void ondavi_store(float *to, t_ondavi_v4d sums)
+{
+    const t_ondavi_v4f rounded = __builtin_convertvector(sums, t_ondavi_v4f);
+    std::memcpy(to, &rounded, sizeof rounded);
 }
 
 float *ondavi_point(float **bank, unsigned g) { return bank[g] + 1; }  // the point of n = 0
@@ -220,14 +240,26 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high, boo
     const unsigned g = run.g, k0 = ONDAVI_HARMSTEP * g + 1;
     float *saw = ondavi_point(ondavi_sawwave_table, g), *triangle = ondavi_point(ondavi_triangle_table, g);
     float *square = ondavi_point(ondavi_square_table, g), *sawtriangle = ondavi_point(ondavi_sawtriangle_table, g);
-    const double *value = ring.value;
-    for (unsigned n = run.first; n < run.end; ++n) {
-        const t_ondavi_cellout out = ondavi_cell(h.reciprocal + k0, h.squared + k0,
-                                                 [&](unsigned i) { return value[((k0 + i) * n) & ondavi_ringmask]; });
-        saw[n] = out.saw;
-        triangle[n] = out.triangle;
-        square[n] = out.square;
-        sawtriangle[n] = out.sawtriangle;
+    const double *value = ring.value, *reciprocal = h.reciprocal + k0, *squared = h.squared + k0;
+    unsigned n = run.first;
+    for (; n + 4 <= run.end; n += 4) {
+        const t_ondavi_cellsums<t_ondavi_v4d> sums = ondavi_cell<t_ondavi_v4d>(reciprocal, squared, [&](unsigned i) {
+            const unsigned k = k0 + i, m = k * n;
+            return t_ondavi_v4d{value[m & ondavi_ringmask], value[(m + k) & ondavi_ringmask],
+                                value[(m + 2 * k) & ondavi_ringmask], value[(m + 3 * k) & ondavi_ringmask]};
+        });
+        ondavi_store(saw + n, sums.saw);
+        ondavi_store(triangle + n, sums.triangle);
+        ondavi_store(square + n, sums.square);
+        ondavi_store(sawtriangle + n, sums.sawtriangle);
+    }
+    for (; n < run.end; ++n) {
+        const t_ondavi_cellsums<double> sums = ondavi_cell<double>(
+            reciprocal, squared, [&](unsigned i) { return value[((k0 + i) * n) & ondavi_ringmask]; });
+        saw[n] = static_cast<float>(sums.saw);
+        triangle[n] = static_cast<float>(sums.triangle);
+        square[n] = static_cast<float>(sums.square);
+        sawtriangle[n] = static_cast<float>(sums.sawtriangle);
     }
 }
 
@@ -292,13 +324,13 @@ size_t ondavi_pointzero(const t_ondavi_harmonics &h)
 {
     for (unsigned g = 0; g < ondavi_groups; ++g) {
         const unsigned k0 = ONDAVI_HARMSTEP * g + 1;
-        const t_ondavi_cellout out = ondavi_cell(h.reciprocal + k0, h.squared + k0, [&](unsigned i) {
+        const t_ondavi_cellsums<double> sums = ondavi_cell<double>(h.reciprocal + k0, h.squared + k0, [&](unsigned i) {
             return ondavi_sin_real(-static_cast<float>(k0 + i) / static_cast<float>(ONDAVI_TABSIZE));
         });
-        ondavi_sawwave_table[g][0] = out.saw;
-        ondavi_triangle_table[g][0] = out.triangle;
-        ondavi_square_table[g][0] = out.square;
-        ondavi_sawtriangle_table[g][0] = out.sawtriangle;
+        ondavi_sawwave_table[g][0] = static_cast<float>(sums.saw);
+        ondavi_triangle_table[g][0] = static_cast<float>(sums.triangle);
+        ondavi_square_table[g][0] = static_cast<float>(sums.square);
+        ondavi_sawtriangle_table[g][0] = static_cast<float>(sums.sawtriangle);
     }
     return size_t{ondavi_groups} * ONDAVI_HARMSTEP;
 }
@@ -360,7 +392,16 @@ void ondavi_fill(void *scratch, unsigned threads)
 
     // The second thread sweeps down from the top band.  If it cannot start,
     // the calling thread takes every band itself; if it starts late, the
-    // calling thread has taken more bands by then.
+    // calling thread has taken more bands by then.  Once both have swept (and
+    // point 0 is in), each accumulates two of the banks.
+    float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
+                             ondavi_sawtriangle_table};
+    std::atomic<unsigned> swept{0};
+    const auto meet = [&swept] {
+        swept.fetch_add(1, std::memory_order_acq_rel);
+        while (swept.load(std::memory_order_acquire) < 2)
+            std::this_thread::yield();
+    };
     using clock = std::chrono::steady_clock;
     t_ondavi_swept down;
     clock::duration delay{};
@@ -373,6 +414,9 @@ void ondavi_fill(void *scratch, unsigned threads)
             second = std::thread([&] {
                 delay = clock::now() - spawned;
                 down = ondavi_sweepbands(sweep, *rings[1], false);
+                meet();
+                ondavi_accumulate(banks[2]);
+                ondavi_accumulate(banks[3]);
             });
         } catch (const std::system_error &) {
         }
@@ -380,11 +424,15 @@ void ondavi_fill(void *scratch, unsigned threads)
     const bool parallel = second.joinable();
     const t_ondavi_swept up = ondavi_sweepbands(sweep, *rings[0], true);
     const size_t zero = ondavi_pointzero(*h);
-    if (parallel)
+    if (parallel) {
+        meet();
+        ondavi_accumulate(banks[0]);
+        ondavi_accumulate(banks[1]);
         second.join();
-
-    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table})
-        ondavi_accumulate(bank);
+    } else {
+        for (float **bank : banks)
+            ondavi_accumulate(bank);
+    }
     ondavi_buildreport = {parallel ? 2u : 1u, avx2, up.sines + down.sines + zero, down.bands,
                           std::chrono::duration<double, std::milli>(delay).count()};
 }

@@ -20,26 +20,56 @@ inline double reciprocal(unsigned k) { return 1.0 / static_cast<double>(k); }
 // k^2 formed in single precision (exact for k up to 4096), widened.
 inline double squared(float kf) { return static_cast<double>(kf * kf); }
 
+// The terms and the scale steps are templates so that the fast build can run
+// them on vectors of doubles (GCC vector types: each lane the same IEEE
+// operation as a scalar double); the partial sums run them on double.
+
 // sin/k, the sawtooth and square term.
-inline double sawterm(double reciprocal, double sine) { return reciprocal * sine; }
+template <typename Real>
+inline Real sawterm(double reciprocal, Real sine)
+{
+    return reciprocal * sine;
+}
 
 // sigma(k) * sin/k^2, the triangle term; sigma is -1 for k = 3 mod 4
 // (`negative`) and +1 otherwise.
-inline double triangleterm(bool negative, double squared, double sine)
+template <typename Real>
+inline Real triangleterm(bool negative, double squared, Real sine)
 {
-    const double t = sine / squared;
+    const Real t = sine / squared;
     return negative ? -t : t;
 }
 
-// The scaled sums, each rounded once to single precision.
-inline float sawsum(double sum) { return static_cast<float>(sum * two_over_pi); }
-inline float squaresum(double sum) { return static_cast<float>(sum * four_over_pi); }
-inline float trianglesum(double sum) { return static_cast<float>(sum * eight_over_pi2); }
+// The scaled sums, in double precision, before their one rounding to single.
+template <typename Real>
+inline Real sawscale(Real sum)
+{
+    return sum * two_over_pi;
+}
+template <typename Real>
+inline Real squarescale(Real sum)
+{
+    return sum * four_over_pi;
+}
+template <typename Real>
+inline Real trianglescale(Real sum)
+{
+    return sum * eight_over_pi2;
+}
 // ((4/pi) T - S) * 2/pi from the triangle sum T (odd k) and the saw sum S
 // (every k); it equals (8/pi^2) T - (2/pi) S.
+template <typename Real>
+inline Real sawtrianglescale(Real triangle, Real saw)
+{
+    return (triangle * four_over_pi - saw) * two_over_pi;
+}
+
+inline float sawsum(double sum) { return static_cast<float>(sawscale(sum)); }
+inline float squaresum(double sum) { return static_cast<float>(squarescale(sum)); }
+inline float trianglesum(double sum) { return static_cast<float>(trianglescale(sum)); }
 inline float sawtrianglesum(double triangle, double saw)
 {
-    return static_cast<float>((triangle * four_over_pi - saw) * two_over_pi);
+    return static_cast<float>(sawtrianglescale(triangle, saw));
 }
 
 }  // namespace ondavi_terms
