@@ -219,7 +219,6 @@ struct t_work {
     alignas(32) float e[span];
     alignas(32) float x[span];
     alignas(32) float y1[span];
-    alignas(32) float sine[span];
     // The direct terms' double accumulators, four lanes per vector.
     alignas(32) double sum[span];
     alignas(32) double tri[span];
@@ -289,15 +288,21 @@ inline void read_pass(const float *table, const float *at, float scale, t_range 
     tail_pass(r, w, out);
 }
 
-// One direct term into the accumulators, from its sine read in w.sine, as
-// ondavi_*part adds it.
+// One direct term into the accumulators, as ondavi_*part adds it: the sine
+// read of k * phase (its double-precision steps done here, rounded to single
+// precision as the four-point sine rounds them, and widened again), then the
+// term, added to the sums.
 template <t_series S>
-inline void term_pass(const t_term &t, t_range r, t_work &w)
+inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w)
 {
+    split_pass(at, t.kf, r, w);
+    points_pass(ondavi_sin_table, r, w);
     const __m256d sign = _mm256_set1_pd(-0.0), reciprocal = _mm256_set1_pd(t.reciprocal);
     const __m256d square = _mm256_set1_pd(t.square);
     for (int i = r.from; i < r.to; i += 4) {
-        const __m256d s = _mm256_cvtps_pd(_mm_load_ps(w.sine + i));
+        const __m128 sine = interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i), _mm_load_ps(w.x + i),
+                                        _mm_load_ps(w.y1 + i));
+        const __m256d s = _mm256_cvtps_pd(sine);
         const auto triangle = [&](double *into) {
             __m256d v = _mm256_div_pd(s, square);
             if (t.negate)
@@ -325,10 +330,8 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
         return;
     for (int i = r.from; i < r.to; ++i)
         w.sum[i] = w.tri[i] = 0.0;
-    for (int j = 0; j < p.terms; ++j) {
-        read_pass(ondavi_sin_table, at, p.term[j].kf, r, w, w.sine);
-        term_pass<S>(p.term[j], r, w);
-    }
+    for (int j = 0; j < p.terms; ++j)
+        term_pass<S>(p.term[j], at, r, w);
     const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
     const __m256d scale = _mm256_set1_pd(S == t_series::saw ? two_over_pi
                                          : S == t_series::square ? four_over_pi : eight_over_pi2);
@@ -353,6 +356,7 @@ enum class t_shape { plain, negated, pulse };
 
 template <float ***Bank, t_series S, bool Exact, t_shape Shape>
 struct t_wave8 {
+    static constexpr bool widths = Shape == t_shape::pulse;
     static void plan(t_plan &p, unsigned int n)
     {
         if constexpr (Exact)
@@ -419,7 +423,7 @@ void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, in
     if (p.terms < 0) {
         // Too many direct terms for a plan: the evaluator itself.
         for (int i = from; i < to; ++i)
-            w.result[i] = l.keep[i] ? l.wave(n, l.phase[i], w.width[i]) : 0.0f;
+            w.result[i] = l.keep[i] ? l.wave(n, l.phase[i], l.width[i]) : 0.0f;
         return;
     }
     const t_range r{from & ~7, (to + 7) & ~7};
@@ -476,11 +480,13 @@ void block8(const t_ondavi_lanes &l)
     t_work w;
     const int n = l.n;
     const int padded = (n + 7) & ~7;
-    // The widths, read here before any output is written (the output may
-    // share their buffer), padded to whole vectors.
-    std::memcpy(w.width, l.width, static_cast<size_t>(n) * sizeof(float));
-    for (int i = n; i < padded; ++i)
-        w.width[i] = 0.0f;
+    // The pulse's widths, read here before any output is written (the output
+    // may share their buffer), padded to whole vectors.
+    if (Wave::widths) {
+        std::memcpy(w.width, l.width, static_cast<size_t>(n) * sizeof(float));
+        for (int i = n; i < padded; ++i)
+            w.width[i] = 0.0f;
+    }
     if (!l.uniform)
         return block_runs<Wave>(l, w);
     // Every lane sounding and of one count: one plan for the stretch, and
