@@ -18,8 +18,8 @@
 // window.  Before a band's cells, the sines of the part of its window that
 // no earlier band covered are computed, each m that any (k, n) pair needs
 // once, in increasing m (the order in which the math library's sine runs
-// fastest); which m are needed there a sieve finds, walking each k's
-// multiples k*n with a cursor per k.
+// fastest, even when the bands go down); which m are needed there a sieve
+// finds, walking each k's multiples k*n with a cursor per k.
 // Two threads sweep the bands from both ends towards each other (the second
 // one downwards, with its window sliding down), taking one band at a time
 // from a shared count, so they share the work evenly without any estimate of
@@ -211,19 +211,16 @@ void ondavi_startsieve(t_ondavi_ring &ring, bool upward)
     std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
 }
 
-// Computes the sines the sieve marked, in the sweep's direction, and clears
-// the marks.
-size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
+// Computes the sines the sieve marked, and clears the marks.  In increasing m
+// in both directions of sweep: the math library's sine takes about 1.6 times
+// as long over the same arguments in decreasing order.
+size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
 {
     const unsigned words = (high - low + 63) / 64;
     size_t count = 0;
-    for (unsigned w = 0; w < words; ++w) {
-        const unsigned word = upward ? w : words - 1 - w;
-        for (uint64_t bits = ring.needed[word]; bits; ++count) {
-            const unsigned bit = upward ? static_cast<unsigned>(std::countr_zero(bits))
-                                        : 63 - static_cast<unsigned>(std::countl_zero(bits));
-            bits &= ~(uint64_t{1} << bit);
-            const unsigned m = low + 64 * word + bit;
+    for (unsigned word = 0; word < words; ++word) {
+        for (uint64_t bits = ring.needed[word]; bits; bits &= bits - 1, ++count) {
+            const unsigned m = low + 64 * word + static_cast<unsigned>(std::countr_zero(bits));
             // m/2048, exact: the argument k * phase of the plain build.
             ring.value[m & ondavi_ringmask] =
                 ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
@@ -270,7 +267,7 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high, boo
     const unsigned low = upward && !first ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
     const unsigned high = upward || first ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
     ondavi_sieve(ring, low, high, upward);
-    sines += ondavi_computesines(ring, low, high, upward);
+    sines += ondavi_computesines(ring, low, high);
     t_ondavi_run runs[ondavi_groups];
     const unsigned count = ondavi_bandruns(band, runs);
     for (unsigned r = 0; r < count; ++r)
