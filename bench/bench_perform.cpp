@@ -2,9 +2,11 @@
 // for every waveform, exact and approximate, at 20 Hz (N = 1102), 110, 1234
 // and 4321 Hz, with a constant and with a swept frequency, through the plain
 // path (one evaluator call per sample) and the block path (baseline and
-// AVX2), all in one run.  Reported per sample: ns/sample = 1e9 / items_per_second.
+// AVX2), all in one run, each group next to the loop of Pd's [osc~] ("osc").
+// Reported per sample: ns/sample = 1e9 / items_per_second.
 //
 //   build-perf/bench/ondavi_bench --benchmark_filter=Perform
+//   scripts/bench-ratios.sh          (medians and ratios to [osc~])
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -104,27 +106,25 @@ void osc_like(benchmark::State &state, float f, bool swept)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frequency.size()));
 }
 
+// Each group (waveform, mode, frequency, sweep) starts with the [osc~] loop
+// at the same frequency, so that every ratio compares figures measured side
+// by side, whatever else the machine is doing.
 int register_all()
 {
-    for (float f : frequencies)
-        for (int swept = 0; swept < 2; ++swept) {
-            const std::string label = std::string("Perform/osc_like/") + std::to_string(static_cast<int>(f)) +
-                                      (swept ? "/swept" : "/constant");
-            benchmark::RegisterBenchmark(label.c_str(), osc_like, f, swept != 0);
-        }
     for (const char *name : waves)
         for (int exact = 1; exact >= 0; --exact)
             for (float f : frequencies)
-                for (int swept = 0; swept < 2; ++swept)
+                for (int swept = 0; swept < 2; ++swept) {
+                    const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
+                                              std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
+                    benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0);
                     for (int p = 0; p < 3; ++p) {
                         if (p == 2 && !ondavi_cpu_has_avx2())
                             continue;
-                        const std::string label = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
-                                                 std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/") +
-                                                 paths[p];
-                        benchmark::RegisterBenchmark(label.c_str(), run, name, exact != 0, f,
-                                                     swept != 0, static_cast<t_ondavi_path>(p));
+                        benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept != 0,
+                                                     static_cast<t_ondavi_path>(p));
                     }
+                }
     return 0;
 }
 const int registered = register_all();

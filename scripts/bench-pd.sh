@@ -12,6 +12,9 @@
 #   ns/sample = (median - empty median) / (K * DURATION * RATE)
 #   ratio     = ondavi~ ns/sample / [osc~] ns/sample
 #
+# and, as min_ratio, the same ratio of the fastest runs, which other load on
+# a shared machine disturbs least.
+#
 # Usage: scripts/bench-pd.sh [path/to/dir/with/ondavi~.pd_linux]
 # Environment (defaults in brackets): K [100], DURATION [2], REPS [5],
 #   RATE [44100], WAVES [saw rsaw square triangle sawtriangle pulse],
@@ -86,8 +89,8 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 printf '# K=%s DURATION=%s REPS=%s RATE=%s, %s, %s\n' "$K" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("$PD" -version 2>&1 | head -1)"
-printf '%-12s %-11s %6s %-8s %9s %9s %9s %8s %8s %7s\n' wave mode freq sweep \
-    ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio
+printf '%-12s %-11s %6s %-8s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq sweep \
+    ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for sweep in $SWEEPS; do
     for freq in $FREQS; do
         patch "$work/osc.pd" "$sweep" "$freq" "osc~ $freq"
@@ -103,12 +106,16 @@ for sweep in $SWEEPS; do
                     run "$work/empty.pd" >>"$work/t_empty"
                 done
                 mo=$(median <"$work/t_ondavi"); mc=$(median <"$work/t_osc"); me=$(median <"$work/t_empty")
+                lo=$(sort -g "$work/t_ondavi" | head -1); lc=$(sort -g "$work/t_osc" | head -1)
+                le=$(sort -g "$work/t_empty" | head -1)
                 awk -v w="$wave" -v m="$mode" -v f="$freq" -v s="$sweep" -v mo="$mo" -v mc="$mc" \
-                    -v me="$me" -v k="$K" -v t="$SECONDS_LOGICAL" -v r="$RATE" 'BEGIN {
-                        samples = k * t * r
-                        no = (mo - me) * 1e6 / samples; nc = (mc - me) * 1e6 / samples
-                        printf "%-12s %-11s %6s %-8s %9.1f %9.1f %9.1f %8.2f %8.2f %7.2f\n",
-                               w, m, f, s, mo, mc, me, no, nc, (nc > 0 ? no / nc : 0)
+                    -v me="$me" -v lo="$lo" -v lc="$lc" -v le="$le" -v k="$K" -v t="$SECONDS_LOGICAL" \
+                    -v r="$RATE" 'BEGIN {
+                        scale = 1e6 / (k * t * r)  # ms per run to ns per sample
+                        no = mo - me; nc = mc - me
+                        printf "%-12s %-11s %6s %-8s %9.1f %9.1f %9.1f %8.2f %8.2f %7.2f %9.2f\n",
+                               w, m, f, s, mo, mc, me, no * scale, nc * scale, (nc > 0 ? no / nc : 0),
+                               (lc - le > 0 ? (lo - le) / (lc - le) : 0)
                     }'
             done
         done
