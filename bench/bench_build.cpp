@@ -1,10 +1,11 @@
 // The table build that the first creation of an instance runs: the plain
 // build (the reference) against the fast one, in one process, with one
-// thread and with two.  Each iteration times ondavi_maketables alone (manual
+// thread, two and four.  Each iteration times ondavi_maketables alone (manual
 // time); the teardown after it is not counted.
 //
-// BM_build_ratio alternates plain and fast builds and reports the medians and
-// their ratio, so that the ratio always comes from one run on one machine:
+// BM_build_ratio alternates plain and fast builds and reports the medians, the
+// minima and their ratios, so that a ratio always comes from one run on one
+// machine:
 //   ondavi_bench --benchmark_filter=BM_build
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_build   (two cores)
 #include "ondavi.h"
@@ -57,11 +58,11 @@ void report_fast(benchmark::State &state)
     state.counters["threads_used"] = ondavi_buildreport.threads;
     state.counters["avx2"] = ondavi_buildreport.avx2;
     state.counters["sines"] = static_cast<double>(ondavi_buildreport.sines);
-    state.counters["second_bands"] = ondavi_buildreport.second_bands;
-    state.counters["second_start_ms"] = ondavi_buildreport.second_start_ms;
+    state.counters["caller_bands"] = ondavi_buildreport.caller_bands;
+    state.counters["last_start_ms"] = ondavi_buildreport.last_start_ms;
 }
 
-// range(0): 0 plain; 1 or 2 fast with that many threads.  range(1): AVX2.
+// range(0): 0 plain; 1 to 4 fast with that many threads.  range(1): AVX2.
 void BM_build(benchmark::State &state)
 {
     drop_tables();
@@ -72,6 +73,11 @@ void BM_build(benchmark::State &state)
     if (fast)
         report_fast(state);
 }
+// The machine these figures come from is shared: other work now and then
+// slows a run down.  Each case runs ten times; the minimum shows the cost
+// without interference, the median what a build typically takes.
+double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_build)
     ->ArgNames({"threads", "avx2"})
     ->Args({0, 0})
@@ -79,12 +85,17 @@ BENCHMARK(BM_build)
     ->Args({1, 1})
     ->Args({2, 0})
     ->Args({2, 1})
+    ->Args({4, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.2)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
 
 // Plain and fast (the object's default mode) alternately; the reported time
-// is the fast build's, the counters the medians of both and plain/fast.
+// is the fast build's, the counters the medians and minima of both and their
+// ratios.
 void BM_build_ratio(benchmark::State &state)
 {
     drop_tables();
@@ -99,8 +110,11 @@ void BM_build_ratio(benchmark::State &state)
     state.counters["plain_ms"] = median(plain);
     state.counters["fast_ms"] = median(fast);
     state.counters["plain/fast"] = median(plain) / median(fast);
+    state.counters["plain_min_ms"] = minimum(plain);
+    state.counters["fast_min_ms"] = minimum(fast);
+    state.counters["min_plain/min_fast"] = minimum(plain) / minimum(fast);
     report_fast(state);
 }
-BENCHMARK(BM_build_ratio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_build_ratio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -20,10 +20,13 @@
 // once, in increasing m (the order in which the math library's sine runs
 // fastest, even when the bands go down); which m are needed there a sieve
 // finds, walking each k's multiples k*n with a cursor per k.
-// Two threads sweep the bands from both ends towards each other (the second
-// one downwards, with its window sliding down), taking one band at a time
-// from a shared count, so they share the work evenly without any estimate of
-// it, and only the sines near where they meet are computed twice.
+// The calling thread sweeps the bands upwards from 0; the next thread to
+// start sweeps down from the top; each later one, and each whose fronts have
+// met, takes over the upper half of the largest stretch of bands left and
+// sweeps that upwards (a sweep that starts afresh computes one whole window).
+// Threads take one band at a time under a lock, so they share the work evenly
+// without any estimate of it, and a thread that starts late only takes fewer
+// bands; only the sines near where two fronts meet are computed twice.
 // Point 0 (n = -1) is one cell per group, from its own sines; finally one pass
 // adds table g - 1 to table g, the plain build's single-precision addition.
 #include "tables/fastbuild.h"
@@ -40,6 +43,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -80,7 +84,7 @@ unsigned ondavi_bandhigh(unsigned band) { return std::min(ondavi_bandlow(band) +
 struct t_ondavi_ring {
     double value[ondavi_ringsize];
     // The part of the window new to this band: bit m - low set for each m
-    // still to compute.  The first band's is the whole window.
+    // still to compute.  A fresh band's is the whole window.
     uint64_t needed[(ondavi_window + 63) / 64];
     // For each k, the multiple k*n the sieve reaches next: upwards the next
     // one at or above the range, downwards k above the next one below it
@@ -107,11 +111,23 @@ struct t_ondavi_run {
     unsigned g, first, end;
 };
 
+// Up to four threads fill the banks; the calling thread is thread 0.
+constexpr unsigned ondavi_maxthreads = 4;
+
+// The bands not handed out yet lie in segments, each worked by an upward
+// front from its bottom and/or a downward one from its top.
+struct t_ondavi_segment {
+    unsigned low = 0, high = 0;  // bands low .. high - 1 are free
+    int up = -1, down = -1;      // the threads working it from each end, -1 none
+};
+
 // What the sweeping threads share.
 struct t_ondavi_sweep {
     const t_ondavi_harmonics *harmonics;
     void (*band)(const t_ondavi_harmonics &, t_ondavi_ring &, unsigned, bool, bool, size_t &);
-    std::atomic<unsigned> claimed{0};  // bands handed out, from either end
+    std::mutex lock;  // guards the segments
+    t_ondavi_segment segments[ondavi_maxthreads];
+    int segment_of[ondavi_maxthreads] = {-1, -1, -1, -1};  // each thread's segment, -1 none
 };
 
 // ---------------------------------------------------------------- one cell
@@ -201,13 +217,24 @@ void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
     }
 }
 
-// Upwards each k starts at n = 0, or n = 1 when it walks odd n only;
-// downwards at n = N, which is odd.
-void ondavi_startsieve(t_ondavi_ring &ring, bool upward)
+// Sets each k's cursor for a sweep starting at a band: upwards at the first
+// multiple in the band's window, downwards (k above) at the last one, in both
+// cases among the odd n only where the sieve skips the even ones.
+void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band)
 {
-    static_assert(ondavi_lastn % 2 == 1);
-    for (unsigned k = 0; k <= ondavi_maxk; ++k)
-        ring.cursor[k] = upward ? (ondavi_sievestep(k) == k ? 0 : k) : k * ondavi_lastn + k;
+    const unsigned low = ondavi_bandlow(band), high = ondavi_bandhigh(band);
+    ring.cursor[0] = 0;
+    for (unsigned k = 1; k <= ondavi_maxk; ++k) {
+        const bool odd = ondavi_sievestep(k) != k;
+        if (upward) {
+            const unsigned n = (low + k - 1) / k;
+            ring.cursor[k] = k * (odd && n % 2 == 0 ? n + 1 : n);
+        } else {
+            const unsigned n = std::min(ondavi_lastn, (high - 1) / k);
+            // k * (n + 1), or 0 when there is no odd n at all (n = 0).
+            ring.cursor[k] = odd && n % 2 == 0 ? k * n : k * (n + 1);
+        }
+    }
     std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
 }
 
@@ -260,12 +287,14 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
     }
 }
 
-// One band: the sines its window adds to the ring's, then its cells.
+// One band: the sines its window adds to the ring's, then its cells.  A
+// fresh band (the first of a sweep, or after a jump) computes its whole
+// window; the next one in the sweep's direction only what it adds.
 [[gnu::always_inline]] inline void ondavi_bandbody(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
-                                                   bool upward, bool first, size_t &sines)
+                                                   bool upward, bool fresh, size_t &sines)
 {
-    const unsigned low = upward && !first ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
-    const unsigned high = upward || first ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
+    const unsigned low = upward && !fresh ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
+    const unsigned high = upward || fresh ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
     ondavi_sieve(ring, low, high, upward);
     sines += ondavi_computesines(ring, low, high);
     t_ondavi_run runs[ondavi_groups];
@@ -275,9 +304,9 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
 }
 
 void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
-                          bool first, size_t &sines)
+                          bool fresh, size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, upward, first, sines);
+    ondavi_bandbody(h, ring, band, upward, fresh, sines);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -285,9 +314,9 @@ void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsi
 // sines and divides four at a time.  AVX2 brings no fused multiply-add, and
 // -ffp-contract=off would forbid one anyway.
 [[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
-                                              bool upward, bool first, size_t &sines)
+                                              bool upward, bool fresh, size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, upward, first, sines);
+    ondavi_bandbody(h, ring, band, upward, fresh, sines);
 }
 bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
 #else
@@ -297,27 +326,84 @@ bool ondavi_hasavx2() { return false; }
 
 // ---------------------------------------------------------------- the sweep
 
-// Takes bands from one end until the two ends meet; returns the sines it
-// computed.
+// The next band for thread t, under the lock: the next one from its end of
+// its segment while it has one.  Otherwise the thread joins the segment with
+// the most free bands: as its missing front if it has only one, or else by
+// taking over its upper half (with the downward front working there) and
+// working that upwards from the middle.  False when no band is left to take.
+struct t_ondavi_claim {
+    unsigned band = 0;
+    bool upward = true;
+    bool fresh = true;  // not next to the thread's previous band: start the sieve again
+};
+
+bool ondavi_claim(t_ondavi_sweep &sweep, int t, t_ondavi_claim &claim)
+{
+    const std::lock_guard<std::mutex> guard(sweep.lock);
+    if (const int s = sweep.segment_of[t]; s >= 0) {
+        t_ondavi_segment &own = sweep.segments[s];
+        if (own.low < own.high) {
+            claim.band = claim.upward ? own.low++ : --own.high;
+            claim.fresh = false;
+            return true;
+        }
+        own.up = own.up == t ? -1 : own.up;
+        own.down = own.down == t ? -1 : own.down;
+        sweep.segment_of[t] = -1;
+    }
+    int best = -1, spare = -1;
+    for (int s = 0; s < static_cast<int>(ondavi_maxthreads); ++s) {
+        const t_ondavi_segment &seg = sweep.segments[s];
+        if (seg.low < seg.high && (best < 0 || seg.high - seg.low > sweep.segments[best].high - sweep.segments[best].low))
+            best = s;
+        if (seg.low == seg.high && seg.up < 0 && seg.down < 0)
+            spare = s;
+    }
+    if (best < 0)
+        return false;
+    t_ondavi_segment &seg = sweep.segments[best];
+    claim.fresh = true;
+    if (seg.up < 0 || seg.down < 0) {
+        claim.upward = seg.up < 0;
+        (claim.upward ? seg.up : seg.down) = t;
+        claim.band = claim.upward ? seg.low++ : --seg.high;
+        sweep.segment_of[t] = best;
+        return true;
+    }
+    if (seg.high - seg.low < 2 || spare < 0)
+        return false;  // one band, which one of its two fronts takes
+    // Every segment with free bands has a front, and a thread works at most
+    // one segment; this thread works none, so a slot is spare.
+    t_ondavi_segment &upper = sweep.segments[spare];
+    upper = {seg.low + (seg.high - seg.low) / 2, seg.high, t, seg.down};
+    sweep.segment_of[seg.down] = spare;
+    seg.high = upper.low;
+    seg.down = -1;
+    claim.upward = true;
+    claim.band = upper.low++;
+    sweep.segment_of[t] = spare;
+    return true;
+}
+
 struct t_ondavi_swept {
     size_t sines = 0;
     unsigned bands = 0;
 };
 
-t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, bool upward)
+t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t)
 {
-    ondavi_startsieve(ring, upward);
     t_ondavi_swept swept;
-    unsigned band = upward ? 0 : ondavi_bands - 1;
-    for (; sweep.claimed.fetch_add(1, std::memory_order_relaxed) < ondavi_bands; ++swept.bands) {
-        sweep.band(*sweep.harmonics, ring, band, upward, swept.bands == 0, swept.sines);
-        band = upward ? band + 1 : band - 1;
+    for (t_ondavi_claim claim; ondavi_claim(sweep, t, claim); ++swept.bands) {
+        if (claim.fresh)
+            ondavi_startsieve(ring, claim.upward, claim.band);
+        sweep.band(*sweep.harmonics, ring, claim.band, claim.upward, claim.fresh, swept.sines);
     }
     return swept;
 }
 
-// Point 0, phase -1/2048: one cell per group, its m = -k outside the ring.
-size_t ondavi_pointzero(const t_ondavi_harmonics &h)
+// Point 0, phase -1/2048: one cell per group, from its own 8 * 138 sines
+// (m = -k, outside the ring).
+void ondavi_pointzero(const t_ondavi_harmonics &h)
 {
     for (unsigned g = 0; g < ondavi_groups; ++g) {
         const unsigned k0 = ONDAVI_HARMSTEP * g + 1;
@@ -329,7 +415,6 @@ size_t ondavi_pointzero(const t_ondavi_harmonics &h)
         ondavi_square_table[g][0] = static_cast<float>(sums.square);
         ondavi_sawtriangle_table[g][0] = static_cast<float>(sums.sawtriangle);
     }
-    return size_t{ondavi_groups} * ONDAVI_HARMSTEP;
 }
 
 // Table g = its own harmonics + table g - 1, point by point in single
@@ -367,9 +452,8 @@ unsigned ondavi_processors()
 
 unsigned ondavi_threadcount()
 {
-    if (ondavi_buildmode.threads)
-        return std::min(ondavi_buildmode.threads, 2u);
-    return ondavi_processors() >= 2 ? 2 : 1;
+    const unsigned wanted = ondavi_buildmode.threads ? ondavi_buildmode.threads : ondavi_processors();
+    return std::clamp(wanted, 1u, ondavi_maxthreads);
 }
 
 // Fills the banks from scratch memory laid out as ondavi_scratchbytes says.
@@ -377,7 +461,7 @@ void ondavi_fill(void *scratch, unsigned threads)
 {
     auto *bytes = static_cast<unsigned char *>(scratch);
     auto *h = new (bytes) t_ondavi_harmonics;
-    t_ondavi_ring *rings[2] = {};
+    t_ondavi_ring *rings[ondavi_maxthreads] = {};
     for (unsigned t = 0; t < threads; ++t)
         rings[t] = new (bytes + ondavi_scratchbytes(t)) t_ondavi_ring;
     ondavi_setharmonics(*h);
@@ -386,52 +470,52 @@ void ondavi_fill(void *scratch, unsigned threads)
     t_ondavi_sweep sweep;
     sweep.harmonics = h;
     sweep.band = avx2 ? ondavi_band_avx2 : ondavi_band_baseline;
+    sweep.segments[0] = {0, ondavi_bands};
 
-    // The second thread sweeps down from the top band.  If it cannot start,
-    // the calling thread takes every band itself; if it starts late, the
-    // calling thread has taken more bands by then.  Once both have swept (and
-    // point 0 is in), each accumulates two of the banks.
+    // The other threads join the sweep as they start; one that starts late
+    // finds fewer bands left, one that cannot start leaves them to the rest.
+    // Once all have swept (and point 0 is in), the banks' accumulation is
+    // shared out among them.
     float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
                              ondavi_sawtriangle_table};
-    std::atomic<unsigned> swept{0};
-    const auto meet = [&swept] {
-        swept.fetch_add(1, std::memory_order_acq_rel);
-        while (swept.load(std::memory_order_acquire) < 2)
-            std::this_thread::yield();
-    };
+    std::atomic<unsigned> started{0}, swept{0};  // started: 0 until thread 0 knows the count
+    t_ondavi_swept result[ondavi_maxthreads];
     using clock = std::chrono::steady_clock;
-    t_ondavi_swept down;
-    clock::duration delay{};
-    std::thread second;
-    // Outside the branch: the second thread reads it, possibly after the
-    // branch has been left, and it must live until the join.
+    clock::duration delay[ondavi_maxthreads]{};
     const clock::time_point spawned = clock::now();
-    if (threads == 2) {
+    const auto work = [&](unsigned t) {
+        delay[t] = clock::now() - spawned;
+        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t));
+        if (t == 0)
+            ondavi_pointzero(*h);
+        swept.fetch_add(1, std::memory_order_acq_rel);
+        unsigned count;
+        while ((count = started.load(std::memory_order_acquire)) == 0 ||
+               swept.load(std::memory_order_acquire) < count)
+            std::this_thread::yield();
+        for (unsigned b = t; b < std::size(banks); b += count)
+            ondavi_accumulate(banks[b]);
+    };
+    std::thread others[ondavi_maxthreads];
+    unsigned count = 1;
+    for (; count < threads; ++count) {
         try {
-            second = std::thread([&] {
-                delay = clock::now() - spawned;
-                down = ondavi_sweepbands(sweep, *rings[1], false);
-                meet();
-                ondavi_accumulate(banks[2]);
-                ondavi_accumulate(banks[3]);
-            });
+            others[count] = std::thread(work, count);
         } catch (const std::system_error &) {
+            break;
         }
     }
-    const bool parallel = second.joinable();
-    const t_ondavi_swept up = ondavi_sweepbands(sweep, *rings[0], true);
-    const size_t zero = ondavi_pointzero(*h);
-    if (parallel) {
-        meet();
-        ondavi_accumulate(banks[0]);
-        ondavi_accumulate(banks[1]);
-        second.join();
-    } else {
-        for (float **bank : banks)
-            ondavi_accumulate(bank);
+    started.store(count, std::memory_order_release);
+    work(0);
+    for (unsigned t = 1; t < count; ++t)
+        others[t].join();
+
+    ondavi_buildreport = {count, avx2, size_t{ondavi_groups} * ONDAVI_HARMSTEP, result[0].bands, 0.0};
+    for (unsigned t = 0; t < count; ++t) {
+        ondavi_buildreport.sines += result[t].sines;
+        ondavi_buildreport.last_start_ms =
+            std::max(ondavi_buildreport.last_start_ms, std::chrono::duration<double, std::milli>(delay[t]).count());
     }
-    ondavi_buildreport = {parallel ? 2u : 1u, avx2, up.sines + down.sines + zero, down.bands,
-                          std::chrono::duration<double, std::milli>(delay).count()};
 }
 
 }  // namespace

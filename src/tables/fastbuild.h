@@ -15,18 +15,18 @@
 // object itself always runs with the defaults.
 struct t_ondavi_buildmode {
     bool fast = true;      // false: the plain build
-    unsigned threads = 0;  // fast build: 1 or 2; 0 takes 2 when the processor has two cores
+    unsigned threads = 0;  // fast build: 1 to 4; 0 takes one per processor the process may use, up to 4
     bool avx2 = true;      // fast build: AVX2 where the processor has it
 };
 extern t_ondavi_buildmode ondavi_buildmode;
 
 // What the last fast build did, for tests and benchmarks.
 struct t_ondavi_buildreport {
-    unsigned threads = 0;  // threads that filled tables (1 if the second could not start)
-    bool avx2 = false;     // the AVX2 form ran
-    size_t sines = 0;      // math-library sines computed
-    unsigned second_bands = 0;   // bands of c = g*n the second thread took
-    double second_start_ms = 0;  // how long the second thread took to start running
+    unsigned threads = 0;        // threads that filled tables (fewer if some could not start)
+    bool avx2 = false;           // the AVX2 form ran
+    size_t sines = 0;            // math-library sines computed
+    unsigned caller_bands = 0;   // bands of c = g*n the calling thread took
+    double last_start_ms = 0;    // how long the last thread to start took to run
 };
 extern t_ondavi_buildreport ondavi_buildreport;
 

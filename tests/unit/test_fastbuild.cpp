@@ -1,6 +1,6 @@
 // The fast table build against the plain one, which stays the reference:
-// every point of every table to the bit, with one thread and with two, with
-// and without AVX2, on memory that does not start out zeroed; and everything
+// every point of every table to the bit, with one to four threads, with and
+// without AVX2, on memory that does not start out zeroed; and everything
 // else a build shows the same: one post, the four-point sine source after it,
 // every scratch byte returned.
 #include "core_tables.h"
@@ -136,7 +136,9 @@ TEST_P(FastBuildWays, GivesThePlainBuildsBitsAndNothingElseDiffers)
 
 INSTANTIATE_TEST_SUITE_P(Ways, FastBuildWays,
                          ::testing::Values(Way{"one_thread_baseline", 1, false}, Way{"one_thread_avx2", 1, true},
-                                           Way{"two_threads_baseline", 2, false}, Way{"two_threads_avx2", 2, true}),
+                                           Way{"two_threads_baseline", 2, false}, Way{"two_threads_avx2", 2, true},
+                                           Way{"three_threads_avx2", 3, true}, Way{"four_threads_baseline", 4, false},
+                                           Way{"four_threads_avx2", 4, true}),
                          [](const ::testing::TestParamInfo<Way> &info) { return std::string(info.param.name); });
 
 // The default (what the object runs) is the fast build, on as many threads as
