@@ -225,10 +225,45 @@ struct t_avx2 {
         t_scalar::scan(frequency, n, silent, varying, i);
     }
 
+    // Increments of 2^-9 and more are single-precision numbers on the grid
+    // already, so each step is d * 2^32 exactly, with no rounding and no tie:
+    // the integer that adding 2^52 leaves in the low bits.  False, with
+    // nothing decided, when any increment of the stretch is outside.
+    [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const t_sample *frequency,
+                                                      int n, uint64_t *add, uint64_t *mask)
+    {
+        if (n % 8)
+            return false;
+        const __m256 inv = _mm256_set1_ps(c.inv);
+        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (int i = 0; i < n; i += 8) {
+            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0x1p19f), _CMP_LT_OQ)));
+        }
+        if (_mm256_movemask_ps(inside) != 0xff)
+            return false;
+        const __m256d scale = _mm256_set1_pd(0x1p32), magic = _mm256_set1_pd(0x1p52);
+        const __m256i magic_bits = _mm256_set1_epi64x(static_cast<int64_t>(std::bit_cast<uint64_t>(0x1p52)));
+        const __m128 inv4 = _mm_set1_ps(c.inv);
+        for (int i = 0; i < n; i += 4) {
+            const __m256d d = _mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(frequency + i), inv4));
+            const __m256i units = _mm256_sub_epi64(
+                _mm256_castpd_si256(_mm256_add_pd(_mm256_mul_pd(d, scale), magic)), magic_bits);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(add + i), units);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + i), _mm256_set1_epi64x(-1));
+        }
+        return true;
+    }
+
     // grid_step over four increments at a time.
     [[gnu::target("avx2")]] static bool steps(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
                                               uint64_t *add, uint64_t *mask, bool &ties)
     {
+        if (steps_on_grid(c, frequency, n, add, mask)) {
+            ties = false;
+            return true;
+        }
         const __m256d bias = _mm256_set1_pd(ONDAVI_WRAPBIAS), zero = _mm256_setzero_pd();
         const __m256i bias_word = _mm256_set1_epi64x(static_cast<int64_t>(bias_bits));
         const __m256i ones = _mm256_set1_epi64x(-1), one = _mm256_set1_epi64x(1);
