@@ -4,7 +4,8 @@
 # finding (a sanitizer report, a failed property, a timeout, running out of
 # memory).
 #
-# Usage: scripts/fuzz.sh [--report] [--collect] [TARGET...]  (targets: waves perform messages)
+# Usage: scripts/fuzz.sh [--report] [--collect | --no-build] [TARGET...]
+#        (targets: waves perform messages)
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
 #                  overrides it for one target (FUZZ_FORKS_perform=6)
@@ -15,6 +16,10 @@
 #                  replacing that target's row (the other targets' rows stay)
 #   FUZZ_ACCUMULATE=1 with --report: add this run to the target's row instead,
 #                  for a further campaign on the same code
+#   FUZZ_WORK      where each target's corpus, log and findings go
+#                  (default FUZZ_BUILD/fuzz-work)
+#   --no-build     run the binaries already in FUZZ_BUILD, for a further
+#                  campaign on exactly the code of an earlier one
 #   --collect      build and run nothing: take the figures of the run left in
 #                  FUZZ_BUILD (FUZZ_SECONDS and FUZZ_FORKS* as that run had them,
 #                  FUZZ_SOURCE what it was built from)
@@ -25,11 +30,13 @@ cd "$(dirname "$0")/.."
 
 report=0
 collect=0
+nobuild=0
 targets=()
 for arg in "$@"; do
   case $arg in
     --report) report=1 ;;
     --collect) collect=1 ;;
+    --no-build) nobuild=1 ;;
     waves | perform | messages) targets+=("$arg") ;;
     *) echo "fuzz.sh: unknown argument $arg" >&2; exit 2 ;;
   esac
@@ -39,13 +46,13 @@ seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-1}
 parallel=${FUZZ_PARALLEL:-0}
 build=${FUZZ_BUILD:-build-fuzz}
-work=$build/fuzz-work
+work=${FUZZ_WORK:-$build/fuzz-work}
 # What is fuzzed: the commit, and whether the sources differed from it.
 source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
 
-((collect)) || CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
+((collect || nobuild)) || CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
   -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-((collect)) || cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
+((collect || nobuild)) || cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
 
 # One target: its own corpus directory (new inputs go there; the seeds are
 # only read), its log and its artifacts.
