@@ -47,7 +47,8 @@ void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const
 // The samples of one stretch of a block after the first pass: phase and
 // harmonic count of each sample, and `keep`, all ones for a sample with a
 // positive frequency and 0 for a silent one (its output is +0).  These
-// three hold n entries rounded up to a multiple of 8, the extra ones silent.
+// three hold n entries rounded up to a multiple of 8, the extra ones silent;
+// in a uniform stretch only phase and count[0] are filled in.
 inline constexpr int ONDAVI_CHUNK = 256;  // a multiple of 8
 struct t_ondavi_lanes {
     const float *phase;

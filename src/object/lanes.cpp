@@ -92,6 +92,7 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const t_sample *fre
 // A constant frequency: every step is the same, so sample k's accumulator
 // is the first one's plus k steps (after a tie the pattern is even, and the
 // step is d's grid count rounded to even).
+template <class Vec>
 ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, float *phase,
                                  unsigned int *count, uint64_t &last)
 {
@@ -104,15 +105,9 @@ ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, floa
     last = first + static_cast<uint64_t>(n - 1) * step;
     if (last >= binade_end)
         return false;
-    phase[0] = phase_of(a0);
-    uint64_t a = first;
-    for (int k = 1; k < n; ++k) {
-        phase[k] = phase_of(a);
-        a += step;
-    }
-    const unsigned int harmonics = ondavi_harmoniccount(c.limit / f, c.maximum);
-    for (int k = 0; k < n; ++k)
-        count[k] = harmonics;
+    Vec::phases(a0, first, step, n, phase);
+    // One count serves the stretch (the lanes are marked uniform).
+    fill_counts(c, &f, 1, count);
     return true;
 }
 
@@ -157,10 +152,12 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
     uint64_t last = 0;
     if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last)
-                 : fill_constant(c, a0, frequency[0], n, phase, count, last))) {
-        for (int i = 0; i < n; ++i)
-            keep[i] = ~0u;
+                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last))) {
+        // A uniform stretch needs only count[0]; keep is then all ones.
         uniform = !varying || Vec::same(count, n);
+        if (!uniform)
+            for (int i = 0; i < n; ++i)
+                keep[i] = ~0u;
         return std::bit_cast<double>(last);
     }
     return fill_serial(c, a, frequency, n, phase, count, keep);
@@ -172,6 +169,15 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
+    // The phases of a constant step: a0, then first, first + step, ...
+    static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
+    {
+        uint64_t a = first - step;
+        for (int k = 0; k < n; ++k) {
+            phase[k] = phase_of(k == 0 ? a0 : a);
+            a += step;
+        }
+    }
     static void scan(const t_sample *frequency, int n, bool &silent, bool &varying, int from = 0)
     {
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
@@ -209,6 +215,36 @@ struct t_scalar {
 // scalar loop's operations.
 struct t_avx2 {
     static constexpr bool vectors = true;
+
+    // The phases of a constant step from the low words alone: the low word
+    // of first + (k - 1) step is that of the low words' sum modulo 2^32, so
+    // eight lanes advance in 32-bit integers.  The phase is the low word
+    // times 2^-32 rounded once to single precision; its two 16-bit halves
+    // convert exactly and their sum rounds once, as the double's rounding
+    // does, and the scaling by 2^-32 is exact.
+    [[gnu::target("avx2")]] static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
+    {
+        const auto low = [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
+        const __m256i step_low = _mm256_set1_epi32(low(step));
+        // Lane j of group g is sample k = 8g + j: first + (k - 1) step, and
+        // a0 for k = 0.
+        __m256i word = _mm256_add_epi32(_mm256_set1_epi32(low(first)),
+                                        _mm256_mullo_epi32(_mm256_setr_epi32(-1, 0, 1, 2, 3, 4, 5, 6), step_low));
+        word = _mm256_blend_epi32(word, _mm256_set1_epi32(low(a0)), 0x01);
+        const __m256i advance = _mm256_set1_epi32(low(8 * step));
+        const __m256i next = _mm256_add_epi32(_mm256_set1_epi32(low(first + 7 * step)),
+                                              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), step_low));
+        const __m256i half = _mm256_set1_epi32(0xffff);
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+            const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(word, 16)), _mm256_set1_ps(65536.0f));
+            const __m256 whole = _mm256_add_ps(high, _mm256_cvtepi32_ps(_mm256_and_si256(word, half)));
+            _mm256_storeu_ps(phase + k, _mm256_mul_ps(whole, _mm256_set1_ps(0x1p-32f)));
+            word = k == 0 ? next : _mm256_add_epi32(word, advance);
+        }
+        for (; k < n; ++k)
+            phase[k] = phase_of(k == 0 ? a0 : first + static_cast<uint64_t>(k - 1) * step);
+    }
     [[gnu::target("avx2")]] static void scan(const t_sample *frequency, int n, bool &silent, bool &varying)
     {
         const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));

@@ -7,7 +7,10 @@ void ondavi_block_each(const t_ondavi_lanes &lanes)
     for (int i = 0; i < lanes.n; ++i) {
         // The width is read before the output is written (shared buffers).
         const float width = lanes.width[i];
-        lanes.out[i] = lanes.keep[i] ? lanes.wave(lanes.count[i], lanes.phase[i], width) : 0.0f;
+        if (lanes.uniform)
+            lanes.out[i] = lanes.wave(lanes.count[0], lanes.phase[i], width);
+        else
+            lanes.out[i] = lanes.keep[i] ? lanes.wave(lanes.count[i], lanes.phase[i], width) : 0.0f;
     }
 }
 

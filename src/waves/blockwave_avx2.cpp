@@ -493,8 +493,12 @@ void block8(const t_ondavi_lanes &l)
     // the values straight into the output when it holds whole vectors.
     t_plans<Wave> plans;
     const t_plan &p = plans.get(l.count[0]);
-    if (p.terms < 0)
-        return block_runs<Wave>(l, w);
+    if (p.terms < 0) {
+        // Too many direct terms for a plan: the evaluator itself.
+        for (int i = 0; i < n; ++i)
+            l.out[i] = l.wave(l.count[0], l.phase[i], l.width[i]);
+        return;
+    }
     float *out = n == padded ? l.out : w.value;
     Wave::values(p, {0, padded}, w, l.phase, out);
     if (out != l.out)

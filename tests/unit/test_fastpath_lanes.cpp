@@ -30,6 +30,12 @@ std::vector<float> evaluate(t_ondavi_blockfunc block, t_wavefunc wave, Lanes l)
     l.phase.resize(padded, 0.0f);
     l.count.resize(padded, 0);
     l.keep.resize(padded, 0);
+    // A uniform stretch leaves keep and all counts but the first unset.
+    if (uniform)
+        for (size_t i = 0; i < padded; ++i) {
+            l.keep[i] = 0;
+            l.count[i] = i ? 77777 : l.count[0];
+        }
     std::vector<float> out(n, -999.0f);
     block({l.phase.data(), l.count.data(), l.keep.data(), l.width.data(), out.data(), static_cast<int>(n), wave,
            uniform});
