@@ -233,12 +233,16 @@ struct t_range {
 };
 
 // Split of every lane's at * scale (scale 1: the phase itself, unscaled).
-inline void split_pass(const float *at, float scale, t_range r, t_work &w)
+// `cycle`: every phase at `at` lies in [0, 1], so s = 2048 scale phase lies
+// in [0, 2^31) for every scale a plan holds, and needs no test.
+inline void split_pass(const float *at, float scale, t_range r, t_work &w, bool cycle)
 {
     const __m256 k = _mm256_set1_ps(scale);
     for (int i = r.from; i < r.to; i += 8) {
         const __m256 v = _mm256_loadu_ps(at + i);
-        const t_split8 split = split8(scale == 1.0f ? v : _mm256_mul_ps(k, v));
+        const __m256 x = scale == 1.0f ? v : _mm256_mul_ps(k, v);
+        const t_split8 split =
+            cycle ? split8_positive(_mm256_mul_ps(x, _mm256_set1_ps(static_cast<float>(ONDAVI_TABSIZE)))) : split8(x);
         _mm256_store_si256(reinterpret_cast<__m256i *>(w.index + i), split.index);
         _mm256_store_ps(w.fraction + i, split.fraction);
     }
@@ -281,9 +285,10 @@ inline void tail_pass(t_range r, t_work &w, float *out)
 }
 
 // ondavi_lookup4 of table at at * scale, for every lane of the range.
-inline void read_pass(const float *table, const float *at, float scale, t_range r, t_work &w, float *out)
+inline void read_pass(const float *table, const float *at, float scale, t_range r, t_work &w, float *out,
+                      bool cycle)
 {
-    split_pass(at, scale, r, w);
+    split_pass(at, scale, r, w, cycle);
     points_pass(table, r, w);
     tail_pass(r, w, out);
 }
@@ -293,9 +298,9 @@ inline void read_pass(const float *table, const float *at, float scale, t_range 
 // precision as the four-point sine rounds them, and widened again), then the
 // term, added to the sums.
 template <t_series S>
-inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w)
+inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w, bool cycle)
 {
-    split_pass(at, t.kf, r, w);
+    split_pass(at, t.kf, r, w, cycle);
     points_pass(ondavi_sin_table, r, w);
     const __m256d sign = _mm256_set1_pd(-0.0), reciprocal = _mm256_set1_pd(t.reciprocal);
     const __m256d square = _mm256_set1_pd(t.square);
@@ -323,15 +328,15 @@ inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w)
 // ondavi_corrected for every lane: the table read into out, then the
 // direct sum, scaled and rounded once, added or taken off.
 template <t_series S>
-inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &w, float *out)
+inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &w, float *out, bool cycle)
 {
-    read_pass(p.table, at, 1.0f, r, w, out);
+    read_pass(p.table, at, 1.0f, r, w, out, cycle);
     if (p.direction == 0)
         return;
     for (int i = r.from; i < r.to; ++i)
         w.sum[i] = w.tri[i] = 0.0;
     for (int j = 0; j < p.terms; ++j)
-        term_pass<S>(p.term[j], at, r, w);
+        term_pass<S>(p.term[j], at, r, w, cycle);
     const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
     const __m256d scale = _mm256_set1_pd(S == t_series::saw ? two_over_pi
                                          : S == t_series::square ? four_over_pi : eight_over_pi2);
@@ -365,17 +370,17 @@ struct t_wave8 {
             plan_approximate(p, *Bank, n);
     }
     // One sawtooth (or other series) value per lane at `at`, into out.
-    static void one(const t_plan &p, const float *at, t_range r, t_work &w, float *out)
+    static void one(const t_plan &p, const float *at, t_range r, t_work &w, float *out, bool cycle)
     {
         if constexpr (Exact)
-            corrected_pass<S>(p, at, r, w, out);
+            corrected_pass<S>(p, at, r, w, out, cycle);
         else
-            read_pass(p.table, at, 1.0f, r, w, out);
+            read_pass(p.table, at, 1.0f, r, w, out, cycle);
     }
     // The values of lanes r at the phases, into out (whole groups of eight).
-    static void values(const t_plan &p, t_range r, t_work &w, const float *phase, float *out)
+    static void values(const t_plan &p, t_range r, t_work &w, const float *phase, float *out, bool cycle)
     {
-        one(p, phase, r, w, out);
+        one(p, phase, r, w, out, cycle);
         if constexpr (Shape == t_shape::negated) {
             for (int i = r.from; i < r.to; i += 8)
                 _mm256_storeu_ps(out + i, negate8(_mm256_loadu_ps(out + i)));
@@ -383,7 +388,7 @@ struct t_wave8 {
             // Not wrapped: the reads and the sine reads wrap phase + width.
             for (int i = r.from; i < r.to; i += 8)
                 _mm256_store_ps(w.shifted + i, _mm256_add_ps(_mm256_loadu_ps(phase + i), _mm256_load_ps(w.width + i)));
-            one(p, w.shifted, r, w, w.other);
+            one(p, w.shifted, r, w, w.other, false);
             // (b - a) + (0.5 - width) * -2.
             for (int i = r.from; i < r.to; i += 8) {
                 const __m256 width = _mm256_load_ps(w.width + i);
@@ -417,7 +422,8 @@ struct t_plans {
 
 // Lanes from..to, all sounding ones of count n, into w.result.
 template <class Wave>
-void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, int from, int to, t_work &w)
+void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, int from, int to, t_work &w,
+               bool cycle)
 {
     const t_plan &p = plans.get(n);
     if (p.terms < 0) {
@@ -427,7 +433,7 @@ void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, in
         return;
     }
     const t_range r{from & ~7, (to + 7) & ~7};
-    Wave::values(p, r, w, l.phase, w.value);
+    Wave::values(p, r, w, l.phase, w.value, cycle);
     std::memcpy(w.result + from, w.value + from, static_cast<size_t>(to - from) * sizeof(float));
 }
 
@@ -451,7 +457,7 @@ inline int run_end(const t_ondavi_lanes &l, int from, unsigned int n)
 
 // Runs of one count, each through its plan, silent lanes +0.
 template <class Wave>
-void block_runs(const t_ondavi_lanes &l, t_work &w)
+void block_runs(const t_ondavi_lanes &l, t_work &w, bool cycle)
 {
     t_plans<Wave> plans;
     const int n = l.n;
@@ -463,7 +469,7 @@ void block_runs(const t_ondavi_lanes &l, t_work &w)
             break;
         const unsigned int count = l.count[first];
         const int to = run_end(l, first + 1, count);
-        run_lanes<Wave>(l, plans, count, first, to, w);
+        run_lanes<Wave>(l, plans, count, first, to, w, cycle);
         from = to;
     }
     int i = 0;
@@ -472,6 +478,19 @@ void block_runs(const t_ondavi_lanes &l, t_work &w)
                                                   _mm256_load_ps(reinterpret_cast<const float *>(l.keep + i))));
     for (; i < n; ++i)
         l.out[i] = l.keep[i] ? w.result[i] : 0.0f;
+}
+
+// Whether every phase lies in [0, 1], as every phase the routine hands
+// over does.
+inline bool in_cycle(const float *phase, int padded)
+{
+    __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (int i = 0; i < padded; i += 8) {
+        const __m256 v = _mm256_loadu_ps(phase + i);
+        inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                                     _mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_LE_OQ)));
+    }
+    return _mm256_movemask_ps(inside) == 0xff;
 }
 
 template <class Wave>
@@ -487,8 +506,9 @@ void block8(const t_ondavi_lanes &l)
         for (int i = n; i < padded; ++i)
             w.width[i] = 0.0f;
     }
+    const bool cycle = in_cycle(l.phase, padded);
     if (!l.uniform)
-        return block_runs<Wave>(l, w);
+        return block_runs<Wave>(l, w, cycle);
     // Every lane sounding and of one count: one plan for the stretch, and
     // the values straight into the output when it holds whole vectors.
     t_plans<Wave> plans;
@@ -500,7 +520,7 @@ void block8(const t_ondavi_lanes &l)
         return;
     }
     float *out = n == padded ? l.out : w.value;
-    Wave::values(p, {0, padded}, w, l.phase, out);
+    Wave::values(p, {0, padded}, w, l.phase, out, cycle);
     if (out != l.out)
         std::memcpy(l.out, out, static_cast<size_t>(n) * sizeof(float));
 }
