@@ -118,25 +118,25 @@ template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency, int n,
                                 float *phase, unsigned int *count, uint64_t &last)
 {
-    uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK], at[ONDAVI_CHUNK];
+    uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK];
+    uint32_t at[ONDAVI_CHUNK];  // the low words, all a phase needs
     bool ties = false;
     if (!Vec::steps(c, frequency, n, add, mask, ties))
         return false;
     uint64_t a = a0;
     if (ties)
         for (int i = 0; i < n; ++i) {
-            at[i] = a;
+            at[i] = static_cast<uint32_t>(a);
             a = (a + add[i]) & mask[i];
         }
     else
         for (int i = 0; i < n; ++i) {
-            at[i] = a;
+            at[i] = static_cast<uint32_t>(a);
             a += add[i];
         }
     if (a >= binade_end)
         return false;
-    for (int i = 0; i < n; ++i)
-        phase[i] = phase_of(at[i]);
+    Vec::phases_of_words(at, n, phase);
     Vec::counts(c, frequency, n, count);
     last = a;
     return true;
@@ -169,6 +169,11 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
+    static void phases_of_words(const uint32_t *word, int n, float *phase, int from = 0)
+    {
+        for (int i = from; i < n; ++i)
+            phase[i] = phase_of(word[i]);
+    }
     // The phases of a constant step: a0, then first, first + step, ...
     static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
     {
@@ -222,6 +227,21 @@ struct t_avx2 {
     // times 2^-32 rounded once to single precision; its two 16-bit halves
     // convert exactly and their sum rounds once, as the double's rounding
     // does, and the scaling by 2^-32 is exact.
+    [[gnu::target("avx2")]] static __m256 phase8(__m256i word)
+    {
+        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(word, 16)), _mm256_set1_ps(65536.0f));
+        const __m256 whole = _mm256_add_ps(high, _mm256_cvtepi32_ps(_mm256_and_si256(word, _mm256_set1_epi32(0xffff))));
+        return _mm256_mul_ps(whole, _mm256_set1_ps(0x1p-32f));
+    }
+
+    [[gnu::target("avx2")]] static void phases_of_words(const uint32_t *word, int n, float *phase)
+    {
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps(phase + i, phase8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + i))));
+        t_scalar::phases_of_words(word, n, phase, i);
+    }
+
     [[gnu::target("avx2")]] static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
     {
         const auto low = [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
@@ -234,12 +254,9 @@ struct t_avx2 {
         const __m256i advance = _mm256_set1_epi32(low(8 * step));
         const __m256i next = _mm256_add_epi32(_mm256_set1_epi32(low(first + 7 * step)),
                                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), step_low));
-        const __m256i half = _mm256_set1_epi32(0xffff);
         int k = 0;
         for (; k + 8 <= n; k += 8) {
-            const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(word, 16)), _mm256_set1_ps(65536.0f));
-            const __m256 whole = _mm256_add_ps(high, _mm256_cvtepi32_ps(_mm256_and_si256(word, half)));
-            _mm256_storeu_ps(phase + k, _mm256_mul_ps(whole, _mm256_set1_ps(0x1p-32f)));
+            _mm256_storeu_ps(phase + k, phase8(word));
             word = k == 0 ? next : _mm256_add_epi32(word, advance);
         }
         for (; k < n; ++k)
