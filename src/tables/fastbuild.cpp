@@ -65,7 +65,8 @@ constexpr unsigned ondavi_groups = ONDAVI_NTABLES;
 constexpr unsigned ondavi_maxm = ondavi_maxk * ondavi_lastn;
 // Bands of c = g*n, and the ring of sines that holds one band's window.
 constexpr unsigned ondavi_bandwidth = 1024;
-constexpr unsigned ondavi_window = ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn);
+// Rounded up to whole words of the sieve's bits.
+constexpr unsigned ondavi_window = (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn) + 63) / 64 * 64;
 constexpr unsigned ondavi_ringsize = 32768;
 constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
 constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_bandwidth + 1;
@@ -73,6 +74,14 @@ constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_ba
 static_assert(std::has_single_bit(ondavi_ringsize));
 // Correctness, not only speed: the m of one band must fall in distinct slots.
 static_assert(ondavi_ringsize >= ondavi_window, "a band's window of sines must fit in the ring");
+// The sieve runs this far ahead of the sines, so that its loop over the
+// harmonics runs once per four bands rather than once per band; its bits
+// are a ring too, indexed by m mod ondavi_sievebits.
+constexpr unsigned ondavi_sievechunk = 4 * ONDAVI_HARMSTEP * ondavi_bandwidth;
+constexpr unsigned ondavi_sievebits = 65536;
+constexpr unsigned ondavi_sievewords = ondavi_sievebits / 64;
+static_assert(std::has_single_bit(ondavi_sievebits));
+static_assert(ondavi_sievebits >= ondavi_sievechunk + ondavi_window, "the marks not yet used must fit");
 
 // Band b's cells have c in [bW, bW + W), so their m lie in
 // [ondavi_bandlow(b), ondavi_bandhigh(b)).
@@ -83,12 +92,15 @@ unsigned ondavi_bandhigh(unsigned band) { return std::min(ondavi_bandlow(band) +
 // current band's window that some pair needs.
 struct t_ondavi_ring {
     double value[ondavi_ringsize];
-    // The part of the window new to this band: bit m - low set for each m
-    // still to compute.  A fresh band's is the whole window.
-    uint64_t needed[(ondavi_window + 63) / 64];
+    // Bit m mod ondavi_sievebits set for each m the sieve found needed and
+    // whose sine is still to compute.
+    uint64_t needed[ondavi_sievewords];
+    // How far the sieve has gone since the sweep's fresh start: upwards
+    // every m below it, downwards every m at or above it.
+    unsigned sieved;
     // For each k, the multiple k*n the sieve reaches next: upwards the next
-    // one at or above the range, downwards k above the next one below it
-    // (so that it never goes below 0).
+    // one at or above `sieved`, downwards k above the next one below it (so
+    // that it never goes below 0).
     uint32_t cursor[ondavi_maxk + 1];
 };
 
@@ -200,6 +212,11 @@ unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
 // top, so each k's cursor is always at the range's edge.
 unsigned ondavi_sievestep(unsigned k) { return 2 * k <= ondavi_maxk ? 2 * k : k; }
 
+void ondavi_mark(t_ondavi_ring &ring, unsigned m)
+{
+    ring.needed[m / 64 % ondavi_sievewords] |= uint64_t{1} << (m % 64);
+}
+
 void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
 {
     const unsigned kmin = std::max(1u, (low + ondavi_lastn - 1) / ondavi_lastn);
@@ -208,12 +225,26 @@ void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
         unsigned m = ring.cursor[k];
         if (upward) {
             for (const unsigned end = std::min(high, k * ondavi_lastn + 1); m < end; m += step)
-                ring.needed[(m - low) / 64] |= uint64_t{1} << ((m - low) % 64);
+                ondavi_mark(ring, m);
         } else {
             for (; m >= low + k; m -= step)
-                ring.needed[(m - k - low) / 64] |= uint64_t{1} << ((m - k - low) % 64);
+                ondavi_mark(ring, m - k);
         }
         ring.cursor[k] = m;
+    }
+}
+
+// Sieves on, a chunk at a time, until [low, high) is covered.
+void ondavi_sieveto(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
+{
+    if (upward && ring.sieved < high) {
+        const unsigned end = std::min(std::max(high, ring.sieved + ondavi_sievechunk), ondavi_maxm + 1);
+        ondavi_sieve(ring, ring.sieved, end, true);
+        ring.sieved = end;
+    } else if (!upward && ring.sieved > low) {
+        const unsigned start = std::min(low, ring.sieved > ondavi_sievechunk ? ring.sieved - ondavi_sievechunk : 0);
+        ondavi_sieve(ring, start, ring.sieved, false);
+        ring.sieved = start;
     }
 }
 
@@ -235,24 +266,26 @@ void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band)
             ring.cursor[k] = odd && n % 2 == 0 ? k * n : k * (n + 1);
         }
     }
+    ring.sieved = upward ? low : high;
     std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
 }
 
 // Computes the sines the sieve marked, and clears the marks.  In increasing m
 // in both directions of sweep: the math library's sine takes about 1.6 times
 // as long over the same arguments in decreasing order.
+// low is a multiple of 64, and so is high unless it is the end of all m.
 size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
 {
-    const unsigned words = (high - low + 63) / 64;
     size_t count = 0;
-    for (unsigned word = 0; word < words; ++word) {
-        for (uint64_t bits = ring.needed[word]; bits; bits &= bits - 1, ++count) {
-            const unsigned m = low + 64 * word + static_cast<unsigned>(std::countr_zero(bits));
+    for (unsigned base = low; base < high; base += 64) {
+        uint64_t &word = ring.needed[base / 64 % ondavi_sievewords];
+        for (uint64_t bits = word; bits; bits &= bits - 1, ++count) {
+            const unsigned m = base + static_cast<unsigned>(std::countr_zero(bits));
             // m/2048, exact: the argument k * phase of the plain build.
             ring.value[m & ondavi_ringmask] =
                 ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
         }
-        ring.needed[word] = 0;
+        word = 0;
     }
     return count;
 }
@@ -295,7 +328,7 @@ size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
 {
     const unsigned low = upward && !fresh ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
     const unsigned high = upward || fresh ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
-    ondavi_sieve(ring, low, high, upward);
+    ondavi_sieveto(ring, low, high, upward);
     sines += ondavi_computesines(ring, low, high);
     t_ondavi_run runs[ondavi_groups];
     const unsigned count = ondavi_bandruns(band, runs);
