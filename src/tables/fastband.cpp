@@ -1,0 +1,267 @@
+// One band of the fast table build: the sieve that finds the sines the
+// band's window adds, those sines, and the band's cells (see fastbuild.cpp).
+#include "tables/fastband.h"
+
+// The cells pass vectors of four doubles to and from the terms; every such
+// function is inlined, so GCC's note that their calling convention depends
+// on AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "tables/terms.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace ondavi_fast {
+
+using namespace ondavi_terms;
+
+// The cells (g, n) for first <= n < end.
+struct t_ondavi_run {
+    unsigned g, first, end;
+};
+
+// ---------------------------------------------------------------- one cell
+
+// The uncumulated values of table g at one point in the four banks, from the
+// sines of its eight harmonics, with the partial sums' arithmetic: double
+// accumulators from 0 in increasing k, saw and sawtriangle over every k,
+// square and triangle over the odd k (8g + 1 is odd; 8g + 3 and 8g + 7 are
+// 3 mod 4).  The sawtriangle's two sums are the saw's and the triangle's.
+// Real is double for one point, or a vector of doubles for several points at
+// once, each lane with exactly the scalar operations; the sums are scaled but
+// not yet rounded to single precision.
+template <typename Real>
+struct t_ondavi_cellsums {
+    Real saw, triangle, square, sawtriangle;
+};
+
+template <typename Real, typename Sine>
+[[gnu::always_inline]] static inline t_ondavi_cellsums<Real> ondavi_cell(const double *reciprocal,
+                                                                          const double *squared, Sine sine)
+{
+    Real saw{}, square{}, triangle{};  // +0
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < ONDAVI_HARMSTEP; ++i) {
+        const Real s = sine(i);
+        const Real q = sawterm(reciprocal[i], s);
+        saw += q;
+        if (i % 2 == 0) {
+            square += q;
+            triangle += triangleterm(i % 4 == 2, squared[i], s);
+        }
+    }
+    return {sawscale(saw), trianglescale(triangle), squarescale(square), sawtrianglescale(triangle, saw)};
+}
+
+// Four points at a time.  The sines are loaded one by one (a gather
+// instruction is slower than that on some processors).
+typedef double t_ondavi_v4d __attribute__((vector_size(32)));
+typedef float t_ondavi_v4f __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] static inline void ondavi_store(float *to, t_ondavi_v4d sums)
+{
+    const t_ondavi_v4f rounded = __builtin_convertvector(sums, t_ondavi_v4f);
+    std::memcpy(to, &rounded, sizeof rounded);
+}
+
+static float *ondavi_point(float **bank, unsigned g) { return bank[g] + 1; }  // the point of n = 0
+
+// ---------------------------------------------------------------- one band
+
+static unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
+{
+    const unsigned low = band * ondavi_bandwidth, high = low + ondavi_bandwidth;
+    unsigned count = 0;
+    if (band == 0)
+        runs[count++] = {0, 0, ondavi_lastn + 1};  // c = 0 for every n of group 0
+    for (unsigned g = 1; g < ondavi_groups; ++g) {
+        const unsigned first = (low + g - 1) / g;
+        const unsigned end = std::min((high + g - 1) / g, ondavi_lastn + 1);
+        if (first < end)
+            runs[count++] = {g, first, end};
+    }
+    return count;
+}
+
+// The m of [low, high) that some pair k*n (k <= K, n <= N) takes, as bits of
+// ring.needed.  Only k >= low/N have such multiples there, and for 2k <= K
+// only the odd n need walking: k * 2n is also (2k) * n.  The ranges of one
+// sweep follow each other without a gap, upwards from 0 or downwards from the
+// top, so each k's cursor is always at the range's edge.
+static unsigned ondavi_sievestep(unsigned k) { return 2 * k <= ondavi_maxk ? 2 * k : k; }
+
+static void ondavi_mark(t_ondavi_ring &ring, unsigned m)
+{
+    ring.needed[m / 64 % ondavi_sievewords] |= uint64_t{1} << (m % 64);
+}
+
+static void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
+{
+    const unsigned kmin = std::max(1u, (low + ondavi_lastn - 1) / ondavi_lastn);
+    for (unsigned k = kmin; k <= ondavi_maxk; ++k) {
+        const unsigned step = ondavi_sievestep(k);
+        unsigned m = ring.cursor[k];
+        if (upward) {
+            for (const unsigned end = std::min(high, k * ondavi_lastn + 1); m < end; m += step)
+                ondavi_mark(ring, m);
+        } else {
+            for (; m >= low + k; m -= step)
+                ondavi_mark(ring, m - k);
+        }
+        ring.cursor[k] = m;
+    }
+}
+
+// Sieves on, a chunk at a time, until [low, high) is covered.
+static void ondavi_sieveto(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
+{
+    if (upward && ring.sieved < high) {
+        const unsigned end = std::min(std::max(high, ring.sieved + ondavi_sievechunk), ondavi_maxm + 1);
+        ondavi_sieve(ring, ring.sieved, end, true);
+        ring.sieved = end;
+    } else if (!upward && ring.sieved > low) {
+        const unsigned start = std::min(low, ring.sieved > ondavi_sievechunk ? ring.sieved - ondavi_sievechunk : 0);
+        ondavi_sieve(ring, start, ring.sieved, false);
+        ring.sieved = start;
+    }
+}
+
+// Sets each k's cursor for a sweep starting at a band: upwards at the first
+// multiple in the band's window, downwards (k above) at the last one, in both
+// cases among the odd n only where the sieve skips the even ones.
+void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band)
+{
+    const unsigned low = ondavi_bandlow(band), high = ondavi_bandhigh(band);
+    ring.cursor[0] = 0;
+    for (unsigned k = 1; k <= ondavi_maxk; ++k) {
+        const bool odd = ondavi_sievestep(k) != k;
+        if (upward) {
+            const unsigned n = (low + k - 1) / k;
+            ring.cursor[k] = k * (odd && n % 2 == 0 ? n + 1 : n);
+        } else {
+            const unsigned n = std::min(ondavi_lastn, (high - 1) / k);
+            // k * (n + 1), or 0 when there is no odd n at all (n = 0).
+            ring.cursor[k] = odd && n % 2 == 0 ? k * n : k * (n + 1);
+        }
+    }
+    ring.sieved = upward ? low : high;
+    std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
+}
+
+// Computes the sines the sieve marked, and clears the marks.  In increasing m
+// in both directions of sweep: the math library's sine takes about 1.6 times
+// as long over the same arguments in decreasing order.
+// low is a multiple of 64, and so is high unless it is the end of all m.
+static size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
+{
+    size_t count = 0;
+    for (unsigned base = low; base < high; base += 64) {
+        uint64_t &word = ring.needed[base / 64 % ondavi_sievewords];
+        for (uint64_t bits = word; bits; bits &= bits - 1, ++count) {
+            const unsigned m = base + static_cast<unsigned>(std::countr_zero(bits));
+            // m/2048, exact: the argument k * phase of the plain build.
+            ring.value[m & ondavi_ringmask] =
+                ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
+        }
+        word = 0;
+    }
+    return count;
+}
+
+// Every cell of the run, written uncumulated into the four tables of group g.
+[[gnu::always_inline]] static inline void ondavi_cells(const t_ondavi_harmonics &h, const t_ondavi_ring &ring,
+                                                const t_ondavi_run &run)
+{
+    const unsigned g = run.g, k0 = ONDAVI_HARMSTEP * g + 1;
+    float *saw = ondavi_point(ondavi_sawwave_table, g), *triangle = ondavi_point(ondavi_triangle_table, g);
+    float *square = ondavi_point(ondavi_square_table, g), *sawtriangle = ondavi_point(ondavi_sawtriangle_table, g);
+    const double *value = ring.value, *reciprocal = h.reciprocal + k0, *squared = h.squared + k0;
+    unsigned n = run.first;
+    for (; n + 4 <= run.end; n += 4) {
+        const t_ondavi_cellsums<t_ondavi_v4d> sums = ondavi_cell<t_ondavi_v4d>(reciprocal, squared, [&](unsigned i) {
+            const unsigned k = k0 + i, m = k * n;
+            return t_ondavi_v4d{value[m & ondavi_ringmask], value[(m + k) & ondavi_ringmask],
+                                value[(m + 2 * k) & ondavi_ringmask], value[(m + 3 * k) & ondavi_ringmask]};
+        });
+        ondavi_store(saw + n, sums.saw);
+        ondavi_store(triangle + n, sums.triangle);
+        ondavi_store(square + n, sums.square);
+        ondavi_store(sawtriangle + n, sums.sawtriangle);
+    }
+    for (; n < run.end; ++n) {
+        const t_ondavi_cellsums<double> sums = ondavi_cell<double>(
+            reciprocal, squared, [&](unsigned i) { return value[((k0 + i) * n) & ondavi_ringmask]; });
+        saw[n] = static_cast<float>(sums.saw);
+        triangle[n] = static_cast<float>(sums.triangle);
+        square[n] = static_cast<float>(sums.square);
+        sawtriangle[n] = static_cast<float>(sums.sawtriangle);
+    }
+}
+
+// One band: the sines its window adds to the ring's, then its cells.  A
+// fresh band (the first of a sweep, or after a jump) computes its whole
+// window; the next one in the sweep's direction only what it adds.
+[[gnu::always_inline]] static inline void ondavi_bandbody(const t_ondavi_harmonics &h, t_ondavi_ring &ring,
+                                                          unsigned band, bool upward, bool fresh, size_t &sines)
+{
+    const unsigned low = upward && !fresh ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
+    const unsigned high = upward || fresh ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
+    ondavi_sieveto(ring, low, high, upward);
+    sines += ondavi_computesines(ring, low, high);
+    t_ondavi_run runs[ondavi_groups];
+    const unsigned count = ondavi_bandruns(band, runs);
+    for (unsigned r = 0; r < count; ++r)
+        ondavi_cells(h, ring, runs[r]);
+}
+
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
+                          bool fresh, size_t &sines)
+{
+    ondavi_bandbody(h, ring, band, upward, fresh, sines);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with AVX2 available: the cells' loop over n then gathers four
+// sines and divides four at a time.  AVX2 brings no fused multiply-add, and
+// -ffp-contract=off would forbid one anyway.
+[[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
+                                              bool upward, bool fresh, size_t &sines)
+{
+    ondavi_bandbody(h, ring, band, upward, fresh, sines);
+}
+bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
+#else
+void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
+                      size_t &sines)
+{
+    ondavi_band_baseline(h, ring, band, upward, fresh, sines);
+}
+bool ondavi_hasavx2() { return false; }
+#endif
+
+// Point 0, phase -1/2048: one cell per group, from its own 8 * 138 sines
+// (m = -k, outside the ring).
+void ondavi_pointzero(const t_ondavi_harmonics &h)
+{
+    for (unsigned g = 0; g < ondavi_groups; ++g) {
+        const unsigned k0 = ONDAVI_HARMSTEP * g + 1;
+        const t_ondavi_cellsums<double> sums = ondavi_cell<double>(h.reciprocal + k0, h.squared + k0, [&](unsigned i) {
+            return ondavi_sin_real(-static_cast<float>(k0 + i) / static_cast<float>(ONDAVI_TABSIZE));
+        });
+        ondavi_sawwave_table[g][0] = static_cast<float>(sums.saw);
+        ondavi_triangle_table[g][0] = static_cast<float>(sums.triangle);
+        ondavi_square_table[g][0] = static_cast<float>(sums.square);
+        ondavi_sawtriangle_table[g][0] = static_cast<float>(sums.sawtriangle);
+    }
+}
+
+void ondavi_setharmonics(t_ondavi_harmonics &h)
+{
+    h.reciprocal[0] = h.squared[0] = 0.0;  // no harmonic 0
+    for (unsigned k = 1; k <= ondavi_maxk; ++k) {
+        h.reciprocal[k] = reciprocal(k);
+        h.squared[k] = squared(static_cast<float>(k));
+    }
+}
+
+}  // namespace ondavi_fast

@@ -1,0 +1,93 @@
+// One band of the fast table build: its sines and its cells.
+//
+// Shared by the sweep (fastbuild.cpp), which hands the bands out to threads,
+// and the band's own work (fastband.cpp); nothing else uses it.  See
+// fastbuild.cpp for how the build keeps the plain build's bits.
+#pragma once
+
+#include "ondavi.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace ondavi_fast {
+
+inline constexpr unsigned ondavi_lastn = ONDAVI_TABSIZE + 1;  // n of point 2050, phase 2049/2048
+inline constexpr unsigned ondavi_maxk = ONDAVI_MAXHARMONICS;
+inline constexpr unsigned ondavi_groups = ONDAVI_NTABLES;
+inline constexpr unsigned ondavi_maxm = ondavi_maxk * ondavi_lastn;
+// Bands of c = g*n, and the ring of sines that holds one band's window.
+inline constexpr unsigned ondavi_bandwidth = 1024;
+// Rounded up to whole words of the sieve's bits.
+inline constexpr unsigned ondavi_window = (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn) + 63) / 64 * 64;
+inline constexpr unsigned ondavi_ringsize = 32768;
+inline constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
+inline constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_bandwidth + 1;
+
+static_assert(std::has_single_bit(ondavi_ringsize));
+// Correctness, not only speed: the m of one band must fall in distinct slots.
+static_assert(ondavi_ringsize >= ondavi_window, "a band's window of sines must fit in the ring");
+// The sieve runs this far ahead of the sines, so that its loop over the
+// harmonics runs once per four bands rather than once per band; its bits
+// are a ring too, indexed by m mod ondavi_sievebits.
+inline constexpr unsigned ondavi_sievechunk = 4 * ONDAVI_HARMSTEP * ondavi_bandwidth;
+inline constexpr unsigned ondavi_sievebits = 65536;
+inline constexpr unsigned ondavi_sievewords = ondavi_sievebits / 64;
+static_assert(std::has_single_bit(ondavi_sievebits));
+static_assert(ondavi_sievebits >= ondavi_sievechunk + ondavi_window, "the marks not yet used must fit");
+
+// Band b's cells have c in [bW, bW + W), so their m lie in
+// [ondavi_bandlow(b), ondavi_bandhigh(b)).
+inline unsigned ondavi_bandlow(unsigned band) { return ONDAVI_HARMSTEP * ondavi_bandwidth * band; }
+inline unsigned ondavi_bandhigh(unsigned band)
+{
+    return std::min(ondavi_bandlow(band) + ondavi_window, ondavi_maxm + 1);
+}
+
+// One thread's sines: value[m mod R] is the sine of m for every m of the
+// current band's window that some pair needs.
+struct t_ondavi_ring {
+    double value[ondavi_ringsize];
+    // Bit m mod ondavi_sievebits set for each m the sieve found needed and
+    // whose sine is still to compute.
+    uint64_t needed[ondavi_sievewords];
+    // How far the sieve has gone since the sweep's fresh start: upwards
+    // every m below it, downwards every m at or above it.
+    unsigned sieved;
+    // For each k, the multiple k*n the sieve reaches next: upwards the next
+    // one at or above `sieved`, downwards k above the next one below it (so
+    // that it never goes below 0).
+    uint32_t cursor[ondavi_maxk + 1];
+};
+
+// The per-harmonic constants, indexed by k.
+struct t_ondavi_harmonics {
+    double reciprocal[ondavi_maxk + 1];
+    double squared[ondavi_maxk + 1];
+};
+
+// The per-band step, compiled twice: for any x86-64 (or other processor)
+// and for AVX2.  A fresh band (the first of a sweep, or after a jump) computes
+// its whole window of sines; the next one in the sweep's direction only what
+// it adds.  Adds the sines it computed to `sines`.
+typedef void (*t_ondavi_bandfunc)(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
+                                  bool fresh, size_t &sines);
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
+                          size_t &sines);
+void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
+                      size_t &sines);
+bool ondavi_hasavx2();
+
+// Sets the ring's sieve for a sweep that starts (afresh) at a band.
+void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band);
+
+// Point 0 of every table (phase -1/2048), uncumulated; its sines
+// (m = -k) lie outside the ring.
+void ondavi_pointzero(const t_ondavi_harmonics &h);
+inline constexpr size_t ondavi_pointzerosines = size_t{ONDAVI_NTABLES} * ONDAVI_HARMSTEP;
+
+void ondavi_setharmonics(t_ondavi_harmonics &h);
+
+}  // namespace ondavi_fast
