@@ -113,7 +113,8 @@ class FastBuildWays : public FastBuild, public ::testing::WithParamInterface<Way
 
 TEST_P(FastBuildWays, GivesThePlainBuildsBitsAndNothingElseDiffers)
 {
-    ASSERT_TRUE(ondavi_fastbuild_exact);
+    if (!ondavi_fastbuild_exact)
+        GTEST_SKIP() << "ONDAVI_MAXHARMONICS is too large for the fast build";
     const Way way = GetParam();
     const Build fast = build({.fast = true, .threads = way.threads, .avx2 = way.avx2});
 
@@ -142,14 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, FastBuildWays,
                          [](const ::testing::TestParamInfo<Way> &info) { return std::string(info.param.name); });
 
 // The default (what the object runs) is the fast build, on as many threads as
-// it takes on this processor.
+// it takes on this processor; with a maximum too large for it, the plain one.
 TEST_F(FastBuild, TheDefaultIsTheFastBuild)
 {
+    ondavi_buildreport = {};
     const Build fast = build({});
     EXPECT_EQ(std::memcmp(fast.points.data(), plain->points.data(), fast.points.size() * sizeof(float)), 0)
         << "first difference: " << first_difference(fast.points, plain->points);
     EXPECT_EQ(fast.allocations, ondavi_test::build_allocations);
-    EXPECT_GE(ondavi_buildreport.threads, 1u);
+    EXPECT_EQ(ondavi_buildreport.threads >= 1, ondavi_fastbuild_exact);
 }
 
 // One thread computes each distinct argument k * (j - 1) of points 1 to 2050
@@ -157,6 +159,8 @@ TEST_F(FastBuild, TheDefaultIsTheFastBuild)
 // a sine that a later band needs.
 TEST_F(FastBuild, OneThreadComputesEachDistinctSineOnce)
 {
+    if (!ondavi_fastbuild_exact)
+        GTEST_SKIP() << "ONDAVI_MAXHARMONICS is too large for the fast build";
     constexpr unsigned last_n = ONDAVI_TABSIZE + 1;
     std::vector<bool> needed(size_t{ONDAVI_MAXHARMONICS} * last_n + 1);
     for (unsigned k = 1; k <= ONDAVI_MAXHARMONICS; ++k)
