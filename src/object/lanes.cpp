@@ -118,6 +118,10 @@ template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency, int n,
                                 float *phase, unsigned int *count, uint64_t &last)
 {
+    if (Vec::prefix(c, a0, frequency, n, phase, last)) {
+        Vec::counts(c, frequency, n, count);
+        return true;
+    }
     uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK];
     uint32_t at[ONDAVI_CHUNK];  // the low words, all a phase needs
     bool ties = false;
@@ -169,6 +173,10 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
+    static bool prefix(const t_ondavi_blockconst &, uint64_t, const t_sample *, int, float *, uint64_t &)
+    {
+        return false;
+    }
     static void phases_of_words(const uint32_t *word, int n, float *phase, int from = 0)
     {
         for (int i = from; i < n; ++i)
@@ -276,6 +284,54 @@ struct t_avx2 {
         silent = !_mm256_testz_si256(quiet, quiet);
         varying = !_mm256_testz_si256(other, other);
         t_scalar::scan(frequency, n, silent, varying, i);
+    }
+
+    // Increments from 2^-9 to 1/2 (86 Hz to the Nyquist frequency at 44100
+    // Hz): each step is the integer d * 2^32 (below 2^31), with no rounding
+    // and no tie, so the chain is a sum of integers.  Its low words, all a
+    // phase needs, are prefix sums modulo 2^32, eight lanes at a time; the
+    // whole sum, below 2^39, is kept beside them for the last accumulator.
+    // False, with nothing decided, when the stretch does not qualify.
+    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency,
+                                               int n, float *phase, uint64_t &last)
+    {
+        // Each step is below 1, so the accumulator stays below 2^21 if its
+        // start is n below it.
+        if (n % 8 || std::bit_cast<double>(a0) + n >= 0x1p21)
+            return false;
+        const __m256 inv = _mm256_set1_ps(c.inv);
+        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (int i = 0; i < n; i += 8) {
+            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0.5f), _CMP_LT_OQ)));
+        }
+        if (_mm256_movemask_ps(inside) != 0xff)
+            return false;
+        __m256i carry = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0)));
+        const __m256i upper = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+        const __m256i third = _mm256_set1_epi32(3), seventh = _mm256_set1_epi32(7);
+        // The whole sum in 64-bit lanes (the 32-bit sums wrap).
+        __m256i total = _mm256_setzero_si256();
+        for (int i = 0; i < n; i += 8) {
+            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
+            const __m256i units = _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f)));
+            // Inclusive sums within each half, then the lower half's total
+            // added to the upper half.
+            __m256i sums = _mm256_add_epi32(units, _mm256_slli_si256(units, 4));
+            sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+            sums = _mm256_add_epi32(sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, third), upper));
+            // Each sample's accumulator is the one before its own step.
+            const __m256i word = _mm256_add_epi32(carry, _mm256_sub_epi32(sums, units));
+            _mm256_storeu_ps(phase + i, phase8(word));
+            carry = _mm256_add_epi32(carry, _mm256_permutevar8x32_epi32(sums, seventh));
+            total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(units)));
+            total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(units, 1)));
+        }
+        alignas(32) uint64_t part[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(part), total);
+        last = a0 + part[0] + part[1] + part[2] + part[3];
+        return last < binade_end;
     }
 
     // Increments of 2^-9 and more are single-precision numbers on the grid

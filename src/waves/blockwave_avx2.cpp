@@ -14,6 +14,7 @@
 // internal linkage, so no AVX2 copy of a shared inline function can be picked
 // by the linker for code that runs elsewhere.
 #include "object/fastpath.h"
+#include "tables/terms.h"
 #include "waves/tablechoice.h"
 
 #include <immintrin.h>
@@ -27,9 +28,11 @@
 
 namespace {
 
-constexpr double two_over_pi = 0.6366197723675814;
-constexpr double four_over_pi = 1.2732395447351628;
-constexpr double eight_over_pi2 = 0.8105694691387022;
+// The partial sums' scale factors (only the constants: their templates are
+// not instantiated in this AVX2-compiled file, see above).
+using ondavi_terms::eight_over_pi2;
+using ondavi_terms::four_over_pi;
+using ondavi_terms::two_over_pi;
 
 // ---------------------------------------------------------------- table read
 
@@ -333,8 +336,12 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
     read_pass(p.table, at, 1.0f, r, w, out, cycle);
     if (p.direction == 0)
         return;
+    // The accumulators start at +0, as the partial sums' do.
     for (int i = r.from; i < r.to; ++i)
-        w.sum[i] = w.tri[i] = 0.0;
+        w.sum[i] = 0.0;
+    if constexpr (S == t_series::sawtriangle)
+        for (int i = r.from; i < r.to; ++i)
+            w.tri[i] = 0.0;
     for (int j = 0; j < p.terms; ++j)
         term_pass<S>(p.term[j], at, r, w, cycle);
     const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);

@@ -160,6 +160,11 @@ TEST_F(FastRoutine, SweptFrequencies)
         expect_same_everywhere(s, "exponential");
         s.frequency = sweep(5000.0f, 15.0f, 1024, false);
         expect_same_everywhere(s, "linear down");
+        s.frequency = sweep(5000.0f, 22000.0f, 1024, false);
+        expect_same_everywhere(s, "high");
+        s.block = 1024;  // four stretches, each from the one before
+        expect_same_everywhere(s, "high, one block");
+        s.block = 64;
         s.frequency = noise;
         expect_same_everywhere(s, "noise");
     }
