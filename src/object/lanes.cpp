@@ -286,6 +286,23 @@ struct t_avx2 {
         t_scalar::scan(frequency, n, silent, varying, i);
     }
 
+    // Whether the stretch holds whole vectors and every increment f * inv
+    // lies in [2^-9, below): on the accumulator's grid, and small enough.
+    [[gnu::target("avx2")]] static bool increments_within(const t_ondavi_blockconst &c, const t_sample *frequency,
+                                                          int n, float below)
+    {
+        if (n % 8)
+            return false;
+        const __m256 inv = _mm256_set1_ps(c.inv);
+        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (int i = 0; i < n; i += 8) {
+            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+                                                         _mm256_cmp_ps(p, _mm256_set1_ps(below), _CMP_LT_OQ)));
+        }
+        return _mm256_movemask_ps(inside) == 0xff;
+    }
+
     // Increments from 2^-9 to 1/2 (86 Hz to the Nyquist frequency at 44100
     // Hz): each step is the integer d * 2^32 (below 2^31), with no rounding
     // and no tie, so the chain is a sum of integers.  Its low words, all a
@@ -297,17 +314,9 @@ struct t_avx2 {
     {
         // Each step is below 1, so the accumulator stays below 2^21 if its
         // start is n below it.
-        if (n % 8 || std::bit_cast<double>(a0) + n >= 0x1p21)
+        if (std::bit_cast<double>(a0) + n >= 0x1p21 || !increments_within(c, frequency, n, 0.5f))
             return false;
         const __m256 inv = _mm256_set1_ps(c.inv);
-        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-        for (int i = 0; i < n; i += 8) {
-            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
-            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
-                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0.5f), _CMP_LT_OQ)));
-        }
-        if (_mm256_movemask_ps(inside) != 0xff)
-            return false;
         __m256i carry = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0)));
         const __m256i upper = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
         const __m256i third = _mm256_set1_epi32(3), seventh = _mm256_set1_epi32(7);
@@ -341,16 +350,7 @@ struct t_avx2 {
     [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const t_sample *frequency,
                                                       int n, uint64_t *add, uint64_t *mask)
     {
-        if (n % 8)
-            return false;
-        const __m256 inv = _mm256_set1_ps(c.inv);
-        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-        for (int i = 0; i < n; i += 8) {
-            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
-            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
-                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0x1p19f), _CMP_LT_OQ)));
-        }
-        if (_mm256_movemask_ps(inside) != 0xff)
+        if (!increments_within(c, frequency, n, 0x1p19f))
             return false;
         const __m256d scale = _mm256_set1_pd(0x1p32), magic = _mm256_set1_pd(0x1p52);
         const __m256i magic_bits = _mm256_set1_epi64x(static_cast<int64_t>(std::bit_cast<uint64_t>(0x1p52)));
