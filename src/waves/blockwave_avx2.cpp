@@ -283,7 +283,7 @@ inline void points_pass(const float *table, t_range r, t_work &w)
 inline void tail_pass(t_range r, t_work &w, float *out)
 {
     for (int i = r.from; i < r.to; i += 4)
-        _mm_store_ps(out + i, interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i),
+        _mm_storeu_ps(out + i, interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i),
                                           _mm_load_ps(w.x + i), _mm_load_ps(w.y1 + i)));
 }
 
@@ -353,8 +353,8 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
                                    ? _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(w.tri + i), f4), sum), f2)
                                    : _mm256_mul_pd(sum, scale);
         const __m128 direct = _mm256_cvtpd_ps(scaled);
-        const __m128 base = _mm_load_ps(out + i);
-        _mm_store_ps(out + i, p.direction > 0 ? _mm_add_ps(base, direct) : _mm_sub_ps(base, direct));
+        const __m128 base = _mm_loadu_ps(out + i);
+        _mm_storeu_ps(out + i, p.direction > 0 ? _mm_add_ps(base, direct) : _mm_sub_ps(base, direct));
     }
 }
 
@@ -482,7 +482,7 @@ void block_runs(const t_ondavi_lanes &l, t_work &w, bool cycle)
     int i = 0;
     for (; i + 8 <= n; i += 8)
         _mm256_storeu_ps(l.out + i, _mm256_and_ps(_mm256_load_ps(w.result + i),
-                                                  _mm256_load_ps(reinterpret_cast<const float *>(l.keep + i))));
+                                                  _mm256_loadu_ps(reinterpret_cast<const float *>(l.keep + i))));
     for (; i < n; ++i)
         l.out[i] = l.keep[i] ? w.result[i] : 0.0f;
 }

@@ -24,6 +24,7 @@ struct Scenario {
     std::vector<float> width;  // 0.3 throughout when empty
     int block = 64;
     enum { separate, on_frequency, on_width } share = separate;
+    bool unaligned = false;  // every buffer one float past an aligned start
 };
 
 struct Outcome {
@@ -43,13 +44,16 @@ Outcome run(const Scenario &s, t_ondavi_path path)
     const size_t total = s.frequency.size();
     for (size_t start = 0; start < total; start += static_cast<size_t>(s.block)) {
         const size_t length = std::min(static_cast<size_t>(s.block), total - start);
-        std::vector<float> f(s.frequency.begin() + start, s.frequency.begin() + start + length);
-        std::vector<float> w = s.width.empty() ? std::vector<float>(length, 0.3f)
-                                               : std::vector<float>(s.width.begin() + start,
-                                                                    s.width.begin() + start + length);
-        std::vector<float> o(length, -999.0f);
-        float *out = s.share == Scenario::on_frequency ? f.data() : s.share == Scenario::on_width ? w.data() : o.data();
-        ondavi_perform_with(&x, s.sr, f.data(), w.data(), out, static_cast<int>(length), path);
+        const size_t skip = s.unaligned ? 1 : 0;
+        std::vector<float> f(skip, 0.0f), w(skip, 0.0f), o(skip + length, -999.0f);
+        f.insert(f.end(), s.frequency.begin() + start, s.frequency.begin() + start + length);
+        if (s.width.empty())
+            w.resize(skip + length, 0.3f);
+        else
+            w.insert(w.end(), s.width.begin() + start, s.width.begin() + start + length);
+        float *const fp = f.data() + skip, *const wp = w.data() + skip;
+        float *out = s.share == Scenario::on_frequency ? fp : s.share == Scenario::on_width ? wp : o.data() + skip;
+        ondavi_perform_with(&x, s.sr, fp, wp, out, static_cast<int>(length), path);
         r.out.insert(r.out.end(), out, out + length);
         r.phases.push_back(std::bit_cast<uint64_t>(x.x_phase));
     }
@@ -267,6 +271,19 @@ TEST_F(FastRoutine, OutputSharingAnInputBuffer)
         s.frequency[70] = 0.0f;
         expect_same_everywhere(s, "swept, shared");
     }
+}
+
+// Buffers that start anywhere (here one float past an aligned start).
+TEST_F(FastRoutine, UnalignedBuffers)
+{
+    Scenario s;
+    s.unaligned = true;
+    s.width = awkward_widths();
+    s.width.resize(128, 0.25f);
+    s.frequency = constant(4321.0f, 128);
+    expect_same_everywhere(s, "constant, unaligned");
+    s.frequency = sweep(100.0f, 9000.0f, 128, true);
+    expect_same_everywhere(s, "swept, unaligned");
 }
 
 // The chain entry that "dsp" adds runs the block path of this processor.
