@@ -178,10 +178,26 @@ inline void plan_terms(t_plan &p, unsigned int first, unsigned int last, unsigne
     }
 }
 
+// The two table choices of tablechoice.h, without their calls into the math
+// library (a plan is made every block): lrintf is the conversion that
+// rounds by the current mode, as cvtss2si does, and fmin of the floor, a
+// number from 0 up, with 138 is the smaller of the two.
+inline t_ondavi_table nearest_table(unsigned int n)
+{
+    return ondavi_tableofcount(static_cast<long>(_mm_cvtss_si64(_mm_set_ss(static_cast<float>(n) * 0.125f))));
+}
+
+inline unsigned int floor_table(unsigned int n)
+{
+    const float q = _mm_cvtss_f32(_mm_floor_ss(_mm_setzero_ps(), _mm_set_ss(static_cast<float>(n) * 0.125f)));
+    const auto count = q < static_cast<float>(ONDAVI_NTABLES) ? static_cast<unsigned int>(q) : ONDAVI_NTABLES;
+    return count ? count - 1 : 0;
+}
+
 // The nearest table and the correction of ondavi_corrected.
 inline void plan_exact(t_plan &p, float **bank, bool odd, unsigned int n)
 {
-    const t_ondavi_table table = ondavi_nearesttable(n);
+    const t_ondavi_table table = nearest_table(n);
     p.table = bank[table.index];
     p.direction = 0;
     p.terms = 0;
@@ -201,7 +217,7 @@ inline void plan_exact(t_plan &p, float **bank, bool odd, unsigned int n)
 
 inline void plan_approximate(t_plan &p, float **bank, unsigned int n)
 {
-    p.table = bank[ondavi_floortable(n)];
+    p.table = bank[floor_table(n)];
     p.direction = 0;
     p.terms = 0;
 }

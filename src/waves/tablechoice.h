@@ -14,17 +14,22 @@ struct t_ondavi_table {
     unsigned int top;    // its highest harmonic, 8 (index + 1)
 };
 
-// Nearest table: N/8 rounded to nearest, ties to even (lrintf in the default
-// rounding mode), kept within the bank.
-inline t_ondavi_table ondavi_nearesttable(unsigned int n)
+// The table for a = N/8 rounded, kept within the bank.
+inline t_ondavi_table ondavi_tableofcount(long a)
 {
-    const long a = lrintf(static_cast<float>(n) * 0.125f);
     if (a > static_cast<long>(ONDAVI_NTABLES))
         return {ONDAVI_NTABLES - 1, ONDAVI_MAXHARMONICS};
     if (a == 0)
         return {0, ONDAVI_HARMSTEP};
     const auto count = static_cast<unsigned int>(a);
     return {count - 1, ONDAVI_HARMSTEP * count};
+}
+
+// Nearest table: N/8 rounded to nearest, ties to even (lrintf in the default
+// rounding mode), kept within the bank.
+inline t_ondavi_table ondavi_nearesttable(unsigned int n)
+{
+    return ondavi_tableofcount(lrintf(static_cast<float>(n) * 0.125f));
 }
 
 // Table of the approximate evaluators: floor(N/8), at least 1 and at most

@@ -75,6 +75,18 @@ TEST_F(FastLanes, CountsBeyondTheBanks)
                 ASSERT_TRUE(matches(e.wave, isa, one_count(n))) << e.name << " " << isa_name(isa) << " N=" << n;
 }
 
+// The approximate forms' table choice for any count, up to the largest.
+TEST_F(FastLanes, ApproximateCountsUpToTheLargest)
+{
+    for (const Evaluator &e : evaluators()) {
+        if (is_exact(e.wave))
+            continue;
+        for (t_ondavi_isa isa : isas())
+            for (unsigned int n : {1103u, 1104u, 1111u, 1112u, 16777216u, 16777217u, 4294967295u})
+                ASSERT_TRUE(matches(e.wave, isa, one_count(n))) << e.name << " " << isa_name(isa) << " N=" << n;
+    }
+}
+
 // Lanes of different counts side by side (a fast sweep), some of them
 // silent, in stretches of every length up to a few vectors and around the
 // stretch size, so every tail is met.
