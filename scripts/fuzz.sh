@@ -20,6 +20,7 @@
 #                  (default FUZZ_BUILD/fuzz-work)
 #   --no-build     run the binaries already in FUZZ_BUILD, for a further
 #                  campaign on exactly the code of an earlier one
+#   FUZZ_SECTION   the section of docs/reliability.md for the figures (default fuzz)
 #   --collect      build and run nothing: take the figures of the run left in
 #                  FUZZ_BUILD (FUZZ_SECONDS and FUZZ_FORKS* as that run had them,
 #                  FUZZ_SOURCE what it was built from)
@@ -47,6 +48,7 @@ forks=${FUZZ_FORKS:-1}
 parallel=${FUZZ_PARALLEL:-0}
 build=${FUZZ_BUILD:-build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
+section=${FUZZ_SECTION:-fuzz}
 # What is fuzzed: the commit, and whether the sources differed from it.
 source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
 
@@ -120,7 +122,7 @@ if ((report)); then
   while IFS= read -r row; do
     t=$(sed -n 's/^| `ondavi_fuzz_\([a-z]*\)`.*/\1/p' <<<"$row")
     [ -n "$t" ] && old[$t]=$row
-  done < <(sed -n '/^<!-- fuzz:begin -->$/,/^<!-- fuzz:end -->$/p' docs/reliability.md 2>/dev/null)
+  done < <(sed -n "/^<!-- $section:begin -->\$/,/^<!-- $section:end -->\$/p" docs/reliability.md 2>/dev/null)
   for t in "${targets[@]}"; do
     if [ "${FUZZ_ACCUMULATE:-0}" = 1 ] && [ -n "${old[$t]:-}" ]; then
       IFS='|' read -r _ _ e c f _ b _ <<<"${old[$t]}"
@@ -139,6 +141,6 @@ if ((report)); then
     echo "| Target | Executions | Campaigns | Findings | New corpus inputs | Built from |"
     echo "|---|---|---|---|---|---|"
     for t in waves perform messages; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
-  } | scripts/report-section.sh fuzz
+  } | scripts/report-section.sh "$section"
 fi
 exit "$failed"
