@@ -26,15 +26,6 @@ if(ONDAVI_FUZZ)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/host_double.cpp
     PROPERTIES COMPILE_OPTIONS "-Wno-varargs;-fno-sanitize=function")
 
-  # The AVX2 block evaluators switch their instruction set with GCC's
-  # target pragma, which clang ignores; here the whole file is compiled for
-  # AVX2 instead.  The fuzzers run it only where the processor has AVX2.
-  set(ONDAVI_FUZZ_AVX2_SOURCE ${CMAKE_SOURCE_DIR}/src/waves/blockwave_avx2.cpp)
-  if(EXISTS ${ONDAVI_FUZZ_AVX2_SOURCE})
-    set_source_files_properties(${ONDAVI_FUZZ_AVX2_SOURCE}
-      PROPERTIES COMPILE_OPTIONS "-mavx2;-Wno-unknown-pragmas")
-  endif()
-
   add_library(ondavi_fuzz_bounds STATIC ${CMAKE_SOURCE_DIR}/tests/fuzz/bounds.cpp
                                         ${CMAKE_SOURCE_DIR}/tests/fuzz/table_checks.cpp)
   target_link_libraries(ondavi_fuzz_bounds PUBLIC ondavi_core)
