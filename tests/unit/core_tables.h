@@ -50,17 +50,21 @@ template <typename Real>
     return ::testing::AssertionFailure() << text;
 }
 
-// Replaces ondavi_sin for the life of the object.
-class SineSource {
+// Sets a process global for the life of the object and restores it after.
+template <typename T, T *Global>
+class Scoped {
 public:
-    explicit SineSource(t_sinfunc source) : saved_(ondavi_sin) { ondavi_sin = source; }
-    ~SineSource() { ondavi_sin = saved_; }
-    SineSource(const SineSource &) = delete;
-    SineSource &operator=(const SineSource &) = delete;
+    explicit Scoped(T value) : saved_(*Global) { *Global = value; }
+    ~Scoped() { *Global = saved_; }
+    Scoped(const Scoped &) = delete;
+    Scoped &operator=(const Scoped &) = delete;
 
 private:
-    t_sinfunc saved_;
+    T saved_;
 };
+
+// Replaces ondavi_sin for the life of the object.
+using SineSource = Scoped<t_sinfunc, &ondavi_sin>;
 
 // While it lives, ondavi_sin records every argument in `arguments` and
 // passes it on to `inner`.

@@ -15,16 +15,7 @@
 namespace {
 
 // Sets the build mode for the life of the object.
-class BuildMode {
-public:
-    explicit BuildMode(t_ondavi_buildmode mode) : saved_(ondavi_buildmode) { ondavi_buildmode = mode; }
-    ~BuildMode() { ondavi_buildmode = saved_; }
-    BuildMode(const BuildMode &) = delete;
-    BuildMode &operator=(const BuildMode &) = delete;
-
-private:
-    t_ondavi_buildmode saved_;
-};
+using BuildMode = ondavi_test::Scoped<t_ondavi_buildmode, &ondavi_buildmode>;
 
 // One build from absent tables, as it looked, and the teardown after it.
 struct Build {
