@@ -111,15 +111,31 @@ ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, floa
     return true;
 }
 
+// The count every frequency from `low` to `high` gets, or false when the
+// two ends differ.  Rounding limit / f is monotonic in f, and so are the
+// truncation and the cap, so the counts of the two ends bound every count
+// between them: when they agree, one count serves the whole stretch.
+ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high, unsigned int &count)
+{
+    unsigned int ends[2];
+    const float f[2] = {low, high};
+    fill_counts(c, f, 2, ends);
+    count = ends[0];
+    return ends[0] == ends[1];
+}
+
 // Any positive frequencies: the steps first, over vectors; then the chain,
 // one integer addition (and a mask, if any step is a tie) per sample; then
-// the wraps.
+// the wraps.  `single` tells that every sample has count[0].
 template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency, int n,
-                                float *phase, unsigned int *count, uint64_t &last)
+                                float *phase, unsigned int *count, uint64_t &last, bool &single)
 {
-    if (Vec::prefix(c, a0, frequency, n, phase, last)) {
-        Vec::counts(c, frequency, n, count);
+    float low = 0.0f, high = 0.0f;
+    if (Vec::prefix(c, a0, frequency, n, phase, last, low, high)) {
+        single = one_count(c, low, high, count[0]);
+        if (!single)
+            Vec::counts(c, frequency, n, count);
         return true;
     }
     uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK];
@@ -143,6 +159,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
     Vec::phases_of_words(at, n, phase);
     Vec::counts(c, frequency, n, count);
     last = a;
+    single = false;
     return true;
 }
 
@@ -154,11 +171,12 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
     Vec::scan(frequency, n, silent, varying);
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
+    bool single = true;
     if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
-        (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last)
+        (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
                  : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last))) {
         // A uniform stretch needs only count[0]; keep is then all ones.
-        uniform = !varying || Vec::same(count, n);
+        uniform = single || Vec::same(count, n);
         if (!uniform)
             for (int i = 0; i < n; ++i)
                 keep[i] = ~0u;
@@ -173,7 +191,8 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const t_sample *, int, float *, uint64_t &)
+    static bool prefix(const t_ondavi_blockconst &, uint64_t, const t_sample *, int, float *, uint64_t &, float &,
+                       float &)
     {
         return false;
     }
@@ -242,6 +261,19 @@ struct t_avx2 {
         return _mm256_mul_ps(whole, _mm256_set1_ps(0x1p-32f));
     }
 
+    [[gnu::target("avx2")]] static float lane_min(__m256 v)
+    {
+        __m128 m = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        m = _mm_min_ps(m, _mm_movehl_ps(m, m));
+        return _mm_cvtss_f32(_mm_min_ss(m, _mm_shuffle_ps(m, m, 1)));
+    }
+    [[gnu::target("avx2")]] static float lane_max(__m256 v)
+    {
+        __m128 m = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+        return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
+    }
+
     [[gnu::target("avx2")]] static void phases_of_words(const uint32_t *word, int n, float *phase)
     {
         int i = 0;
@@ -308,22 +340,31 @@ struct t_avx2 {
     // and no tie, so the chain is a sum of integers.  Its low words, all a
     // phase needs, are prefix sums modulo 2^32, eight lanes at a time; the
     // whole sum, below 2^39, is kept beside them for the last accumulator.
-    // False, with nothing decided, when the stretch does not qualify.
+    // One pass does it all and checks the increments as it goes, and finds
+    // the least and the greatest frequency for the counts.  False, with
+    // nothing decided, when the stretch does not qualify.
     [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency,
-                                               int n, float *phase, uint64_t &last)
+                                               int n, float *phase, uint64_t &last, float &low, float &high)
     {
         // Each step is below 1, so the accumulator stays below 2^21 if its
         // start is n below it.
-        if (std::bit_cast<double>(a0) + n >= 0x1p21 || !increments_within(c, frequency, n, 0.5f))
+        if (n % 8 || std::bit_cast<double>(a0) + n >= 0x1p21)
             return false;
         const __m256 inv = _mm256_set1_ps(c.inv);
         __m256i carry = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0)));
         const __m256i upper = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
         const __m256i third = _mm256_set1_epi32(3), seventh = _mm256_set1_epi32(7);
+        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        __m256 least = _mm256_set1_ps(__builtin_inff()), greatest = _mm256_setzero_ps();
         // The whole sum in 64-bit lanes (the 32-bit sums wrap).
         __m256i total = _mm256_setzero_si256();
         for (int i = 0; i < n; i += 8) {
-            const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
+            const __m256 f = _mm256_loadu_ps(frequency + i);
+            const __m256 p = _mm256_mul_ps(f, inv);
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0.5f), _CMP_LT_OQ)));
+            least = _mm256_min_ps(least, f);
+            greatest = _mm256_max_ps(greatest, f);
             const __m256i units = _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f)));
             // Inclusive sums within each half, then the lower half's total
             // added to the upper half.
@@ -337,9 +378,13 @@ struct t_avx2 {
             total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(units)));
             total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(units, 1)));
         }
+        if (_mm256_movemask_ps(inside) != 0xff)
+            return false;
         alignas(32) uint64_t part[4];
         _mm256_store_si256(reinterpret_cast<__m256i *>(part), total);
         last = a0 + part[0] + part[1] + part[2] + part[3];
+        low = lane_min(least);
+        high = lane_max(greatest);
         return last < binade_end;
     }
 
