@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "object/accumulator.h"
 #include "object/fastpath.h"
 #include "ondavi.h"
 
@@ -106,11 +107,42 @@ void osc_like(benchmark::State &state, float f, bool swept)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frequency.size()));
 }
 
+// The block path's first pass alone (phases and counts of 64-sample
+// stretches), to show what the accumulator costs beside the evaluators.
+void lanes_only(benchmark::State &state, float f, bool swept)
+{
+    const std::vector<float> frequency = frequency_input(f, swept);
+    alignas(32) float phase[ONDAVI_CHUNK];
+    alignas(32) unsigned int count[ONDAVI_CHUNK];
+    alignas(32) uint32_t keep[ONDAVI_CHUNK];
+    const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+    double a = ONDAVI_WRAPBIAS;
+    for (auto _ : state) {
+        for (int b = 0; b < blocks; ++b) {
+            bool uniform = false;
+            a = ondavi_lanes_fill(c, a, frequency.data() + b * block, block, phase, count, keep, ondavi_best_isa(),
+                                  uniform);
+            benchmark::DoNotOptimize(phase);
+            benchmark::DoNotOptimize(count);
+            // Back into one cycle, as the routine's wrap at the block's end.
+            a = ONDAVI_WRAPBIAS + ondavi_wrap(a);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frequency.size()));
+}
+
 // Each group (waveform, mode, frequency, sweep) starts with the [osc~] loop
 // at the same frequency, so that every ratio compares figures measured side
 // by side, whatever else the machine is doing.
 int register_all()
 {
+    for (float f : frequencies)
+        for (int swept = 0; swept < 2; ++swept) {
+            const std::string group =
+                "Lanes/" + std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
+            benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0);
+            benchmark::RegisterBenchmark((group + "fill").c_str(), lanes_only, f, swept != 0);
+        }
     for (const char *name : waves)
         for (int exact = 1; exact >= 0; --exact)
             for (float f : frequencies)

@@ -335,57 +335,192 @@ struct t_avx2 {
         return _mm256_movemask_ps(inside) == 0xff;
     }
 
+    // The chain over eight steps of whole grid units: the accumulator's low
+    // words are prefix sums modulo 2^32, the last lane's sum carried into the
+    // next group (every lane of `carry` holds it).  The whole sum, needed
+    // once for the last accumulator, is the carry's low word plus a multiple
+    // of 2^32 that a sum of the increments in single precision tells: over a
+    // stretch of at most 256 steps below 1/2 its error stays below 2^18 units.
+    struct t_chain {
+        __m256i carry;
+        __m256 increments;  // per lane, the sum of the increments d
+    };
+    [[gnu::target("avx2")]] static t_chain chain_start(uint64_t a0)
+    {
+        return {_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0))), _mm256_setzero_ps()};
+    }
+    [[gnu::target("avx2")]] static void chain8(t_chain &chain, __m256 d, __m256i units, float *phase)
+    {
+        // Inclusive sums within each half, then the lower half's total added
+        // to the upper half.
+        const __m256i upper = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+        __m256i sums = _mm256_add_epi32(units, _mm256_slli_si256(units, 4));
+        sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+        sums = _mm256_add_epi32(sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(3)), upper));
+        // Each sample's accumulator is the one before its own step.
+        _mm256_storeu_ps(phase, phase8(_mm256_add_epi32(chain.carry, _mm256_sub_epi32(sums, units))));
+        chain.carry = _mm256_add_epi32(chain.carry, _mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(7)));
+        chain.increments = _mm256_add_ps(chain.increments, d);
+    }
+    [[gnu::target("avx2")]] static uint64_t chain_end(const t_chain &chain, uint64_t a0)
+    {
+        static_assert(ONDAVI_CHUNK <= 256, "the error bound of the increments' sum");
+        alignas(32) float lane[8];
+        _mm256_store_ps(lane, chain.increments);
+        double approximate = 0.0;
+        for (float v : lane)
+            approximate += static_cast<double>(v);
+        const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry) - static_cast<int32_t>(a0));
+        const double wraps = __builtin_nearbyint((approximate * 0x1p32 - low) * 0x1p-32);
+        return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+    }
+
+    // What the prefix routes share: the stretch holds whole vectors, and its
+    // steps, each below 1, keep the accumulator below 2^21.
+    static bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::bit_cast<double>(a0) + n < 0x1p21; }
+
+    // The least and the greatest frequency of the stretch, for the counts and
+    // for the range of the increments: f * inv rounds monotonically in f, so
+    // the increments of the two ends bound all others (the frequencies are
+    // all positive and none is NaN, or the stretch would not be here).
+    struct t_watch {
+        __m256 least, greatest;
+    };
+    [[gnu::target("avx2")]] static t_watch watch_start()
+    {
+        return {_mm256_set1_ps(__builtin_inff()), _mm256_setzero_ps()};
+    }
+    [[gnu::target("avx2")]] static void watch8(t_watch &w, __m256 f)
+    {
+        w.least = _mm256_min_ps(w.least, f);
+        w.greatest = _mm256_max_ps(w.greatest, f);
+    }
+    // Whether every increment lies in [from, 1/2).
+    [[gnu::target("avx2")]] static bool watch_end(const t_watch &w, float inv, float from, float &low, float &high)
+    {
+        low = lane_min(w.least);
+        high = lane_max(w.greatest);
+        return inv > 0.0f && low * inv >= from && high * inv < 0.5f;
+    }
+
     // Increments from 2^-9 to 1/2 (86 Hz to the Nyquist frequency at 44100
     // Hz): each step is the integer d * 2^32 (below 2^31), with no rounding
-    // and no tie, so the chain is a sum of integers.  Its low words, all a
-    // phase needs, are prefix sums modulo 2^32, eight lanes at a time; the
-    // whole sum, below 2^39, is kept beside them for the last accumulator.
-    // One pass does it all and checks the increments as it goes, and finds
-    // the least and the greatest frequency for the counts.  False, with
-    // nothing decided, when the stretch does not qualify.
-    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency,
-                                               int n, float *phase, uint64_t &last, float &low, float &high)
+    // and no tie, so the chain is a sum of integers, run in one pass that
+    // checks the increments as it goes and finds the least and the greatest
+    // frequency for the counts.  False, with nothing decided, when the
+    // stretch does not qualify.
+    [[gnu::target("avx2")]] static bool prefix_grid(const t_ondavi_blockconst &c, uint64_t a0,
+                                                    const t_sample *frequency, int n, float *phase, uint64_t &last,
+                                                    float &low, float &high)
     {
-        // Each step is below 1, so the accumulator stays below 2^21 if its
-        // start is n below it.
-        if (n % 8 || std::bit_cast<double>(a0) + n >= 0x1p21)
-            return false;
         const __m256 inv = _mm256_set1_ps(c.inv);
-        __m256i carry = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0)));
-        const __m256i upper = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
-        const __m256i third = _mm256_set1_epi32(3), seventh = _mm256_set1_epi32(7);
-        __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-        __m256 least = _mm256_set1_ps(__builtin_inff()), greatest = _mm256_setzero_ps();
-        // The whole sum in 64-bit lanes (the 32-bit sums wrap).
-        __m256i total = _mm256_setzero_si256();
+        t_chain chain = chain_start(a0);
+        t_watch watch = watch_start();
         for (int i = 0; i < n; i += 8) {
             const __m256 f = _mm256_loadu_ps(frequency + i);
             const __m256 p = _mm256_mul_ps(f, inv);
-            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
-                                                         _mm256_cmp_ps(p, _mm256_set1_ps(0.5f), _CMP_LT_OQ)));
-            least = _mm256_min_ps(least, f);
-            greatest = _mm256_max_ps(greatest, f);
-            const __m256i units = _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f)));
-            // Inclusive sums within each half, then the lower half's total
-            // added to the upper half.
-            __m256i sums = _mm256_add_epi32(units, _mm256_slli_si256(units, 4));
-            sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
-            sums = _mm256_add_epi32(sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, third), upper));
-            // Each sample's accumulator is the one before its own step.
-            const __m256i word = _mm256_add_epi32(carry, _mm256_sub_epi32(sums, units));
-            _mm256_storeu_ps(phase + i, phase8(word));
-            carry = _mm256_add_epi32(carry, _mm256_permutevar8x32_epi32(sums, seventh));
-            total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(units)));
-            total = _mm256_add_epi64(total, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(units, 1)));
+            watch8(watch, f);
+            chain8(chain, p, _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f))), phase + i);
         }
-        if (_mm256_movemask_ps(inside) != 0xff)
+        if (!watch_end(watch, c.inv, 0x1p-9f, low, high))
             return false;
-        alignas(32) uint64_t part[4];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(part), total);
-        last = a0 + part[0] + part[1] + part[2] + part[3];
-        low = lane_min(least);
-        high = lane_max(greatest);
+        last = chain_end(chain, a0);
         return last < binade_end;
+    }
+
+    // Increments below 2^-9 lie between grid points: a step adds d rounded to
+    // the grid, and for a tie (d exactly half way) the even one of the two
+    // neighbours, which depends on the accumulator's last bit.  Written as
+    // `add` = floor(d) + 1 and, for a tie, one taken off again when A + add
+    // is odd, the step's correction depends on the parity before it alone,
+    // and the parities follow from the steps' last bits: after a tie the
+    // accumulator is even, otherwise each step flips it by its own last
+    // bit.  So the parities of 64 steps at once are a prefix xor of those
+    // bits that starts again after each tie, done in 64-bit words; with the
+    // corrections known, the chain is again a sum of integers.
+    static uint64_t prefix_xor(uint64_t x)
+    {
+        for (int s = 1; s < 64; s *= 2)
+            x ^= x << s;
+        return x;
+    }
+    // The corrections of up to 64 steps: bit j set where step j, a tie, lands
+    // on an odd pattern.  `parity` is the accumulator's last bit before the
+    // first step, and after the last of `length` steps on return.
+    static uint64_t tie_corrections(uint64_t tie, uint64_t odd, int length, uint64_t &parity)
+    {
+        // After step j: x_j, the xor of the flips since the last tie.
+        const uint64_t x = prefix_xor(odd & ~tie);
+        // Each step's value of x at the last tie at or before it, and
+        // whether there is one.
+        uint64_t at_tie = x & tie, seen = tie;
+        for (int s = 1; s < 64; s *= 2) {
+            at_tie |= (at_tie << s) & ~seen;
+            seen |= seen << s;
+        }
+        const uint64_t after = x ^ at_tie ^ (~seen & (parity ? ~uint64_t{0} : 0));
+        const uint64_t before = (after << 1) | parity;
+        parity = (after >> (length - 1)) & 1u;
+        return tie & (before ^ odd);
+    }
+    [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0,
+                                                    const t_sample *frequency, int n, float *phase, uint64_t &last,
+                                                    float &low, float &high)
+    {
+        alignas(32) uint32_t add[ONDAVI_CHUNK];
+        uint64_t tie[ONDAVI_CHUNK / 64], odd[ONDAVI_CHUNK / 64];
+        const __m256 inv = _mm256_set1_ps(c.inv);
+        t_watch watch = watch_start();
+        for (int word = 0; word * 64 < n; ++word) {
+            uint64_t ties = 0, odds = 0;
+            for (int bit = 0, i = word * 64; bit < 64 && i < n; bit += 8, i += 8) {
+                const __m256 f = _mm256_loadu_ps(frequency + i);
+                const __m256 p = _mm256_mul_ps(f, inv);
+                watch8(watch, f);
+                // d in grid units, exact (a scaling), its whole part and the
+                // rest, both exact; from half a unit up the step rounds up.
+                const __m256 units = _mm256_mul_ps(p, _mm256_set1_ps(0x1p32f));
+                const __m256i whole = _mm256_cvttps_epi32(units);
+                const __m256 rest = _mm256_sub_ps(units, _mm256_cvtepi32_ps(whole));
+                const __m256 up = _mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+                const __m256i step = _mm256_sub_epi32(whole, _mm256_castps_si256(up));
+                _mm256_store_si256(reinterpret_cast<__m256i *>(add + i), step);
+                const auto half = _mm256_movemask_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_EQ_OQ));
+                const auto last_bit = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(step, 31)));
+                ties |= static_cast<uint64_t>(half) << bit;
+                odds |= static_cast<uint64_t>(last_bit) << bit;
+            }
+            tie[word] = ties;
+            odd[word] = odds;
+        }
+        if (!watch_end(watch, c.inv, 0x1p-149f, low, high))
+            return false;
+        uint64_t parity = a0 & 1u;
+        uint64_t fix[ONDAVI_CHUNK / 64];
+        for (int w = 0; w * 64 < n; ++w)
+            fix[w] = tie_corrections(tie[w], odd[w], n - w * 64 < 64 ? n - w * 64 : 64, parity);
+        t_chain chain = chain_start(a0);
+        const __m256i lane_bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        for (int i = 0; i < n; i += 8) {
+            const auto bits = static_cast<int>((fix[i / 64] >> (i % 64)) & 0xffu);
+            const __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), lane_bit), lane_bit);
+            const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i *>(add + i));
+            chain8(chain, _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv), _mm256_add_epi32(step, one), phase + i);
+        }
+        last = chain_end(chain, a0);
+        return last < binade_end;
+    }
+
+    // The prefix routes, the likelier one for the stretch's first step first.
+    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency,
+                                               int n, float *phase, uint64_t &last, float &low, float &high)
+    {
+        if (!prefix_fits(a0, n))
+            return false;
+        if (frequency[0] * c.inv >= 0x1p-9f)
+            return prefix_grid(c, a0, frequency, n, phase, last, low, high) ||
+                   prefix_ties(c, a0, frequency, n, phase, last, low, high);
+        return prefix_ties(c, a0, frequency, n, phase, last, low, high);
     }
 
     // Increments of 2^-9 and more are single-precision numbers on the grid

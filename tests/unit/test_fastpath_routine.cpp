@@ -150,6 +150,37 @@ TEST_F(FastRoutine, IncrementsHalfWayBetweenGridPoints)
     expect_same_everywhere(s, "15 to 90 Hz");
 }
 
+// Long runs of varying increments below 2^-9, ties and others mixed at
+// random: the rounding of each tie depends on every step before it, across
+// blocks and across the 64-step words the block path takes them in.
+TEST_F(FastRoutine, TiesMixedIntoVaryingIncrements)
+{
+    std::vector<float> tie, other;
+    for (float f = 20.0f; tie.size() < 64 || other.size() < 64; f = std::nextafter(f, inf_f))
+        (is_tie(f, 44100.0f) ? tie : other).push_back(f);
+    std::mt19937 random(11);
+    for (double share : {0.05, 0.5, 0.95}) {
+        std::bernoulli_distribution pick_tie(share);
+        std::uniform_int_distribution<size_t> which(0, 63);
+        std::vector<float> run(2048);
+        for (float &f : run)
+            f = pick_tie(random) ? tie[which(random)] : other[which(random)];
+        // Now and then a far smaller step (a fraction of a grid unit, or a
+        // few) and one from above 86 Hz, where steps lie on the grid.
+        for (size_t i = 300; i < run.size(); i += 301)
+            run[i] = i % 2 ? 1e-5f : 300.0f;
+        for (int block : {64, 256, 1024})
+            for (double phase : {0.0, 0x1p-32, 0.5 + 0x1p-32}) {
+                Scenario s;
+                s.wave = ondavi_rsaw_aprox;
+                s.frequency = run;
+                s.block = block;
+                s.phase = phase;
+                expect_same(s, "share " + text(share) + " block " + std::to_string(block) + " phase " + text(phase));
+            }
+    }
+}
+
 TEST_F(FastRoutine, SweptFrequencies)
 {
     std::mt19937 random(5);
