@@ -60,6 +60,9 @@ void report_fast(benchmark::State &state)
     state.counters["sines"] = static_cast<double>(ondavi_buildreport.sines);
     state.counters["caller_bands"] = ondavi_buildreport.caller_bands;
     state.counters["last_start_ms"] = ondavi_buildreport.last_start_ms;
+    state.counters["caller_sines"] = static_cast<double>(ondavi_buildreport.caller_sines);
+    state.counters["caller_swept_ms"] = ondavi_buildreport.caller_swept_ms;
+    state.counters["last_swept_ms"] = ondavi_buildreport.last_swept_ms;
 }
 
 // range(0): 0 plain; 1 to 4 fast with that many threads.  range(1): AVX2.

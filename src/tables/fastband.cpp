@@ -15,7 +15,7 @@ namespace ondavi_fast {
 
 using namespace ondavi_terms;
 
-// The cells (g, n) for first <= n < end.
+// The quads (g, q) for first <= q < end.
 struct t_ondavi_run {
     unsigned g, first, end;
 };
@@ -58,13 +58,29 @@ template <typename Real, typename Sine>
 typedef double t_ondavi_v4d __attribute__((vector_size(32)));
 typedef float t_ondavi_v4f __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] static inline void ondavi_store(float *to, t_ondavi_v4d sums)
+// The rounded sums of the first `lanes` points.
+[[gnu::always_inline]] static inline void ondavi_store(float *to, t_ondavi_v4d sums, unsigned lanes)
 {
     const t_ondavi_v4f rounded = __builtin_convertvector(sums, t_ondavi_v4f);
-    std::memcpy(to, &rounded, sizeof rounded);
+    if (lanes == ondavi_quadpoints)
+        std::memcpy(to, &rounded, sizeof rounded);
+    else
+        std::memcpy(to, &rounded, lanes * sizeof(float));
 }
 
 static float *ondavi_point(float **bank, unsigned g) { return bank[g] + 1; }  // the point of n = 0
+
+// Hides a value's origin from the optimiser, anew where it is called.
+// Without it GCC makes each of a quad's 32 sine addresses and 12 constant
+// addresses a value of its own, kept across the loop over the quads; they do
+// not fit in the registers, and reloading them from the stack costs more
+// than an addressing mode with a constant offset from one base.
+template <typename T>
+[[gnu::always_inline]] static inline T ondavi_opaque(T value)
+{
+    asm volatile("" : "+r"(value));
+    return value;
+}
 
 // ---------------------------------------------------------------- one band
 
@@ -73,10 +89,11 @@ static unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
     const unsigned low = band * ondavi_bandwidth, high = low + ondavi_bandwidth;
     unsigned count = 0;
     if (band == 0)
-        runs[count++] = {0, 0, ondavi_lastn + 1};  // c = 0 for every n of group 0
+        runs[count++] = {0, 0, ondavi_quads};  // c = 0 for every quad of group 0
     for (unsigned g = 1; g < ondavi_groups; ++g) {
-        const unsigned first = (low + g - 1) / g;
-        const unsigned end = std::min((high + g - 1) / g, ondavi_lastn + 1);
+        const unsigned step = ondavi_quadpoints * g;  // c from one quad to the next
+        const unsigned first = (low + step - 1) / step;
+        const unsigned end = std::min((high + step - 1) / step, ondavi_quads);
         if (first < end)
             runs[count++] = {g, first, end};
     }
@@ -158,43 +175,44 @@ static size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned hi
     for (unsigned base = low; base < high; base += 64) {
         uint64_t &word = ring.needed[base / 64 % ondavi_sievewords];
         for (uint64_t bits = word; bits; bits &= bits - 1, ++count) {
-            const unsigned m = base + static_cast<unsigned>(std::countr_zero(bits));
+            const unsigned m = base + static_cast<unsigned>(std::countr_zero(bits)), slot = m & ondavi_ringmask;
             // m/2048, exact: the argument k * phase of the plain build.
-            ring.value[m & ondavi_ringmask] =
-                ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
+            const double sine = ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
+            ring.value[slot] = sine;
+            if (slot < ondavi_ringtail)
+                ring.value[ondavi_ringsize + slot] = sine;
         }
         word = 0;
     }
     return count;
 }
 
-// Every cell of the run, written uncumulated into the four tables of group g.
+// The quads of one run, written uncumulated into the four tables of group g.
 [[gnu::always_inline]] static inline void ondavi_cells(const t_ondavi_harmonics &h, const t_ondavi_ring &ring,
                                                 const t_ondavi_run &run)
 {
     const unsigned g = run.g, k0 = ONDAVI_HARMSTEP * g + 1;
     float *saw = ondavi_point(ondavi_sawwave_table, g), *triangle = ondavi_point(ondavi_triangle_table, g);
     float *square = ondavi_point(ondavi_square_table, g), *sawtriangle = ondavi_point(ondavi_sawtriangle_table, g);
-    const double *value = ring.value, *reciprocal = h.reciprocal + k0, *squared = h.squared + k0;
-    unsigned n = run.first;
-    for (; n + 4 <= run.end; n += 4) {
+    for (unsigned q = run.first; q < run.end; ++q) {
+        const double *reciprocal = ondavi_opaque(h.reciprocal + k0), *squared = ondavi_opaque(h.squared + k0);
+        // Lane j of harmonic k = k0 + i lies j*k slots past lane 0: at j*k0 +
+        // j*i, an index register and a constant offset for each lane.
+        const size_t k1 = ondavi_opaque(size_t{k0}), k2 = ondavi_opaque(2 * size_t{k0});
+        const size_t k3 = ondavi_opaque(3 * size_t{k0});
+        const unsigned n = ondavi_quadpoints * q;
+        unsigned m = k0 * n;  // k*n of lane 0, stepped with k
+        // ondavi_cell asks for the harmonics in increasing i, once each.
         const t_ondavi_cellsums<t_ondavi_v4d> sums = ondavi_cell<t_ondavi_v4d>(reciprocal, squared, [&](unsigned i) {
-            const unsigned k = k0 + i, m = k * n;
-            return t_ondavi_v4d{value[m & ondavi_ringmask], value[(m + k) & ondavi_ringmask],
-                                value[(m + 2 * k) & ondavi_ringmask], value[(m + 3 * k) & ondavi_ringmask]};
+            const double *at = ring.value + (m & ondavi_ringmask);
+            m = ondavi_opaque(m + n);
+            return t_ondavi_v4d{at[0], at[k1 + i], at[k2 + 2 * i], at[k3 + 3 * i]};
         });
-        ondavi_store(saw + n, sums.saw);
-        ondavi_store(triangle + n, sums.triangle);
-        ondavi_store(square + n, sums.square);
-        ondavi_store(sawtriangle + n, sums.sawtriangle);
-    }
-    for (; n < run.end; ++n) {
-        const t_ondavi_cellsums<double> sums = ondavi_cell<double>(
-            reciprocal, squared, [&](unsigned i) { return value[((k0 + i) * n) & ondavi_ringmask]; });
-        saw[n] = static_cast<float>(sums.saw);
-        triangle[n] = static_cast<float>(sums.triangle);
-        square[n] = static_cast<float>(sums.square);
-        sawtriangle[n] = static_cast<float>(sums.sawtriangle);
+        const unsigned lanes = std::min(ondavi_quadpoints, ondavi_lastn + 1 - n);
+        ondavi_store(saw + n, sums.saw, lanes);
+        ondavi_store(triangle + n, sums.triangle, lanes);
+        ondavi_store(square + n, sums.square, lanes);
+        ondavi_store(sawtriangle + n, sums.sawtriangle, lanes);
     }
 }
 

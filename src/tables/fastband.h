@@ -18,17 +18,31 @@ inline constexpr unsigned ondavi_lastn = ONDAVI_TABSIZE + 1;  // n of point 2050
 inline constexpr unsigned ondavi_maxk = ONDAVI_MAXHARMONICS;
 inline constexpr unsigned ondavi_groups = ONDAVI_NTABLES;
 inline constexpr unsigned ondavi_maxm = ondavi_maxk * ondavi_lastn;
-// Bands of c = g*n, and the ring of sines that holds one band's window.
+// The cells are taken four points at a time: quad q holds the points
+// n = 4q .. 4q + 3 (the last one only n = 2048 and 2049).
+inline constexpr unsigned ondavi_quadpoints = 4;
+inline constexpr unsigned ondavi_quads = ondavi_lastn / ondavi_quadpoints + 1;
+// Bands of c = g*4q, and the ring of sines that holds one band's window: a
+// cell's sines are those of m = k*n = 8c' + 8g*j + i*n for c' = g*4q, lane
+// j = n - 4q and k = 8g + i (i = 1 .. 8).
 inline constexpr unsigned ondavi_bandwidth = 1024;
 // Rounded up to whole words of the sieve's bits.
-inline constexpr unsigned ondavi_window = (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn) + 63) / 64 * 64;
+inline constexpr unsigned ondavi_window =
+    (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn + (ondavi_quadpoints - 1) * (ondavi_groups - 1)) + 63) / 64 *
+    64;
 inline constexpr unsigned ondavi_ringsize = 32768;
 inline constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
-inline constexpr unsigned ondavi_bands = (ondavi_groups - 1) * ondavi_lastn / ondavi_bandwidth + 1;
+// The cells read a quad's four sines of one harmonic, m, m + k, m + 2k and
+// m + 3k, from the slot of m on without wrapping: the first slots of the
+// ring are repeated past its end, as far as 3k reaches.
+inline constexpr unsigned ondavi_ringtail = (ondavi_quadpoints - 1) * ONDAVI_MAXHARMONICS;
+inline constexpr unsigned ondavi_bands =
+    (ondavi_groups - 1) * ondavi_quadpoints * (ondavi_quads - 1) / ondavi_bandwidth + 1;
 
 static_assert(std::has_single_bit(ondavi_ringsize));
 // Correctness, not only speed: the m of one band must fall in distinct slots.
 static_assert(ondavi_ringsize >= ondavi_window, "a band's window of sines must fit in the ring");
+static_assert(ondavi_ringtail <= ondavi_ringsize);
 // The sieve runs this far ahead of the sines, so that its loop over the
 // harmonics runs once per four bands rather than once per band; its bits
 // are a ring too, indexed by m mod ondavi_sievebits.
@@ -38,7 +52,7 @@ inline constexpr unsigned ondavi_sievewords = ondavi_sievebits / 64;
 static_assert(std::has_single_bit(ondavi_sievebits));
 static_assert(ondavi_sievebits >= ondavi_sievechunk + ondavi_window, "the marks not yet used must fit");
 
-// Band b's cells have c in [bW, bW + W), so their m lie in
+// Band b holds the quads with c = g*4q in [bW, bW + W); their m lie in
 // [ondavi_bandlow(b), ondavi_bandhigh(b)).
 inline unsigned ondavi_bandlow(unsigned band) { return ONDAVI_HARMSTEP * ondavi_bandwidth * band; }
 inline unsigned ondavi_bandhigh(unsigned band)
@@ -49,7 +63,7 @@ inline unsigned ondavi_bandhigh(unsigned band)
 // One thread's sines: value[m mod R] is the sine of m for every m of the
 // current band's window that some pair needs.
 struct t_ondavi_ring {
-    double value[ondavi_ringsize];
+    double value[ondavi_ringsize + ondavi_ringtail];
     // Bit m mod ondavi_sievebits set for each m the sieve found needed and
     // whose sine is still to compute.
     uint64_t needed[ondavi_sievewords];

@@ -32,13 +32,13 @@
 #include "tables/fastbuild.h"
 
 #include "tables/fastband.h"
+#include "tables/fastthreads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -146,27 +146,45 @@ struct t_ondavi_swept {
     unsigned bands = 0;
 };
 
-t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t)
+// Counts each band it finishes in `completed`.
+t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t, std::atomic<unsigned> &completed)
 {
     t_ondavi_swept swept;
     for (t_ondavi_claim claim; ondavi_claim(sweep, t, claim); ++swept.bands) {
         if (claim.fresh)
             ondavi_startsieve(ring, claim.upward, claim.band);
         sweep.band(*sweep.harmonics, ring, claim.band, claim.upward, claim.fresh, swept.sines);
+        completed.fetch_add(1, std::memory_order_release);
     }
     return swept;
 }
 
 // Table g = its own harmonics + table g - 1, point by point in single
-// precision, in increasing g as the plain build adds them.
-void ondavi_accumulate(float **bank)
+// precision, in increasing g as the plain build adds them; for the points
+// first .. end - 1 of one bank, one piece of the work that the threads share.
+void ondavi_accumulate(float **bank, unsigned first, unsigned end)
 {
     for (unsigned g = 1; g < ondavi_groups; ++g) {
         float *table = bank[g];
         const float *previous = bank[g - 1];
-        for (unsigned j = 0; j < ONDAVI_TABPOINTS; ++j)
+        for (unsigned j = first; j < end; ++j)
             table[j] = table[j] + previous[j];
     }
+}
+
+// The accumulation in pieces of a bank and a stretch of points, small enough
+// that a thread which finishes its bands early takes more of them.
+constexpr unsigned ondavi_accumulateslices = 4;
+constexpr unsigned ondavi_accumulatepieces = 4 * ondavi_accumulateslices;
+
+void ondavi_accumulatepiece(unsigned piece)
+{
+    float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
+                             ondavi_sawtriangle_table};
+    const unsigned slice = piece % ondavi_accumulateslices;
+    const unsigned first = slice * ONDAVI_TABPOINTS / ondavi_accumulateslices;
+    const unsigned end = (slice + 1) * ONDAVI_TABPOINTS / ondavi_accumulateslices;
+    ondavi_accumulate(banks[piece / ondavi_accumulateslices], first, end);
 }
 
 // The processors this process may run on: under taskset or a container's
@@ -205,47 +223,45 @@ void ondavi_fill(void *scratch, unsigned threads)
 
     // The other threads join the sweep as they start; one that starts late
     // finds fewer bands left, one that cannot start leaves them to the rest.
-    // Once all have swept (and point 0 is in), the banks' accumulation is
-    // shared out among them.
-    float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
-                             ondavi_sawtriangle_table};
-    std::atomic<unsigned> started{0}, swept{0};  // started: 0 until thread 0 knows the count
+    // Once every band is done and point 0 is in, the accumulation is shared
+    // out in pieces among the threads still there.
+    std::atomic<unsigned> completed{0};  // bands done, and 1 for point 0
+    std::atomic<unsigned> pieces{0};     // accumulation pieces handed out
     t_ondavi_swept result[ondavi_maxthreads];
     using clock = std::chrono::steady_clock;
-    clock::duration delay[ondavi_maxthreads]{};
+    clock::duration delay[ondavi_maxthreads]{}, done[ondavi_maxthreads]{};
     const clock::time_point spawned = clock::now();
-    const auto work = [&](unsigned t) {
+    auto work = [&](unsigned t) {
         delay[t] = clock::now() - spawned;
-        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t));
-        if (t == 0)
+        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t), completed);
+        if (t == 0) {
             ondavi_pointzero(*h);
-        swept.fetch_add(1, std::memory_order_acq_rel);
-        unsigned count;
-        while ((count = started.load(std::memory_order_acquire)) == 0 ||
-               swept.load(std::memory_order_acquire) < count)
-            std::this_thread::yield();
-        for (unsigned b = t; b < std::size(banks); b += count)
-            ondavi_accumulate(banks[b]);
-    };
-    std::thread others[ondavi_maxthreads];
-    unsigned count = 1;
-    for (; count < threads; ++count) {
-        try {
-            others[count] = std::thread(work, count);
-        } catch (const std::system_error &) {
-            break;
+            completed.fetch_add(1, std::memory_order_release);
         }
-    }
-    started.store(count, std::memory_order_release);
+        done[t] = clock::now() - spawned;
+        while (completed.load(std::memory_order_acquire) < ondavi_bands + 1)
+            std::this_thread::yield();
+        for (unsigned piece; (piece = pieces.fetch_add(1, std::memory_order_relaxed)) < ondavi_accumulatepieces;)
+            ondavi_accumulatepiece(piece);
+    };
+    const auto body = [](void *context, unsigned t) { (*static_cast<decltype(work) *>(context))(t); };
+    t_ondavi_thread others[ondavi_maxthreads];
+    unsigned count = 1;
+    while (count < threads && ondavi_startthread(others[count], body, &work, count))
+        ++count;
     work(0);
     for (unsigned t = 1; t < count; ++t)
-        others[t].join();
+        ondavi_jointhread(others[t]);
 
-    ondavi_buildreport = {count, avx2, ondavi_pointzerosines, result[0].bands, 0.0};
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    t_ondavi_buildreport &report = ondavi_buildreport;
+    report = {count, avx2, ondavi_pointzerosines, result[0].bands, 0.0};
+    report.caller_sines = ondavi_pointzerosines + result[0].sines;
+    report.caller_swept_ms = ms(done[0]);
     for (unsigned t = 0; t < count; ++t) {
-        ondavi_buildreport.sines += result[t].sines;
-        ondavi_buildreport.last_start_ms =
-            std::max(ondavi_buildreport.last_start_ms, std::chrono::duration<double, std::milli>(delay[t]).count());
+        report.sines += result[t].sines;
+        report.last_start_ms = std::max(report.last_start_ms, ms(delay[t]));
+        report.last_swept_ms = std::max(report.last_swept_ms, ms(done[t]));
     }
 }
 

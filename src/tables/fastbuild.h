@@ -27,6 +27,9 @@ struct t_ondavi_buildreport {
     size_t sines = 0;            // math-library sines computed
     unsigned caller_bands = 0;   // bands of c = g*n the calling thread took
     double last_start_ms = 0;    // how long the last thread to start took to run
+    size_t caller_sines = 0;     // of `sines`, those the calling thread computed (point 0 included)
+    double caller_swept_ms = 0;  // when the calling thread found no band left, from the start of the fill
+    double last_swept_ms = 0;    // when the last thread found no band left
 };
 extern t_ondavi_buildreport ondavi_buildreport;
 
