@@ -30,7 +30,9 @@ double ondavi_block_fast(const t_ondavi *x, const t_ondavi_blockconst &c, double
         // are written, so the output may share the frequency buffer.
         bool uniform = false;
         a = ondavi_lanes_fill(c, a, frequency + start, length, phase, count, keep, isa, uniform);
-        block({phase, count, keep, width + start, out + start, length, x->x_wave, uniform});
+        // Every phase the first pass leaves is a wrapped accumulator rounded
+        // to single precision: in [0, 1].
+        block({phase, count, keep, width + start, out + start, length, x->x_wave, uniform, true});
     }
     return a;
 }

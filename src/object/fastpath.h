@@ -59,6 +59,9 @@ struct t_ondavi_lanes {
     int n;
     t_wavefunc wave;        // the evaluator, for samples computed one by one
     bool uniform;           // every sample sounding, all of one count
+    // Every phase is known to lie in [0, 1], as the routine's wrapped phases
+    // do; when false the block form looks for itself.
+    bool in_cycle = false;
 };
 
 // An evaluator run over a stretch of lanes.

@@ -248,6 +248,7 @@ struct t_work {
     alignas(32) float value[span];  // a run's values
     alignas(32) float other[span];  // the pulse's second sawtooth
     alignas(32) float result[span]; // the stretch's values, lane by lane
+    alignas(32) unsigned int tablecount[span];  // approximate: a count per table
 };
 
 // The range of lanes a run's passes cover: whole groups of eight.
@@ -389,6 +390,7 @@ enum class t_shape { plain, negated, pulse };
 template <float ***Bank, t_series S, bool Exact, t_shape Shape>
 struct t_wave8 {
     static constexpr bool widths = Shape == t_shape::pulse;
+    static constexpr bool by_table = !Exact;
     static void plan(t_plan &p, unsigned int n)
     {
         if constexpr (Exact)
@@ -520,6 +522,58 @@ inline bool in_cycle(const float *phase, int padded)
     return _mm256_movemask_ps(inside) == 0xff;
 }
 
+// For each lane the count 8 (t + 1) of the table t that floor_table picks
+// for its count: min(max(N / 8, 1), 138), times 8 (for N from 2^24 up both
+// give 138).  Returns whether every lane sounds and all share one table.
+inline bool same_table(const t_ondavi_lanes &l, int padded, unsigned int *tablecount)
+{
+    __m256i differs = _mm256_setzero_si256(), silent = _mm256_setzero_si256();
+    __m256i first = _mm256_setzero_si256();
+    for (int i = 0; i < padded; i += 8) {
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.count + i));
+        const __m256i groups = _mm256_min_epu32(_mm256_max_epu32(_mm256_srli_epi32(n, 3), _mm256_set1_epi32(1)),
+                                                _mm256_set1_epi32(static_cast<int>(ONDAVI_NTABLES)));
+        const __m256i table = _mm256_slli_epi32(groups, 3);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(tablecount + i), table);
+        if (i == 0)
+            first = _mm256_permutevar8x32_epi32(table, _mm256_setzero_si256());
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.keep + i));
+        differs = _mm256_or_si256(differs, _mm256_xor_si256(table, first));
+        silent = _mm256_or_si256(silent, _mm256_xor_si256(keep, _mm256_set1_epi32(-1)));
+    }
+    // The padding lanes are silent: only the stretch's own lanes count.
+    const int tail = padded - l.n;
+    for (int i = l.n; i < padded; ++i)
+        tablecount[i] = tablecount[0];
+    if (tail == 0)
+        return _mm256_testz_si256(differs, differs) && _mm256_testz_si256(silent, silent);
+    for (int i = 0; i < l.n; ++i)
+        if (!l.keep[i] || tablecount[i] != tablecount[0])
+            return false;
+    return true;
+}
+
+// Every lane sounding and of one count: one plan for the stretch, and the
+// values straight into the output when it holds whole vectors.
+template <class Wave>
+void block_uniform(const t_ondavi_lanes &l, t_work &w, bool cycle)
+{
+    const int n = l.n;
+    const int padded = (n + 7) & ~7;
+    t_plans<Wave> plans;
+    const t_plan &p = plans.get(l.count[0]);
+    if (p.terms < 0) {
+        // Too many direct terms for a plan: the evaluator itself.
+        for (int i = 0; i < n; ++i)
+            l.out[i] = l.wave(l.count[0], l.phase[i], l.width[i]);
+        return;
+    }
+    float *out = n == padded ? l.out : w.value;
+    Wave::values(p, {0, padded}, w, l.phase, out, cycle);
+    if (out != l.out)
+        std::memcpy(l.out, out, static_cast<size_t>(n) * sizeof(float));
+}
+
 template <class Wave>
 void block8(const t_ondavi_lanes &l)
 {
@@ -533,23 +587,20 @@ void block8(const t_ondavi_lanes &l)
         for (int i = n; i < padded; ++i)
             w.width[i] = 0.0f;
     }
-    const bool cycle = in_cycle(l.phase, padded);
-    if (!l.uniform)
-        return block_runs<Wave>(l, w, cycle);
-    // Every lane sounding and of one count: one plan for the stretch, and
-    // the values straight into the output when it holds whole vectors.
-    t_plans<Wave> plans;
-    const t_plan &p = plans.get(l.count[0]);
-    if (p.terms < 0) {
-        // Too many direct terms for a plan: the evaluator itself.
-        for (int i = 0; i < n; ++i)
-            l.out[i] = l.wave(l.count[0], l.phase[i], l.width[i]);
-        return;
+    const bool cycle = l.in_cycle || in_cycle(l.phase, padded);
+    if (l.uniform)
+        return block_uniform<Wave>(l, w, cycle);
+    if constexpr (Wave::by_table) {
+        // An approximate evaluator sees a count only through its table, so
+        // lanes of different counts and one table make one run.
+        t_ondavi_lanes by_table = l;
+        by_table.count = w.tablecount;
+        by_table.uniform = same_table(l, padded, w.tablecount);
+        if (by_table.uniform)
+            return block_uniform<Wave>(by_table, w, cycle);
+        return block_runs<Wave>(by_table, w, cycle);
     }
-    float *out = n == padded ? l.out : w.value;
-    Wave::values(p, {0, padded}, w, l.phase, out, cycle);
-    if (out != l.out)
-        std::memcpy(l.out, out, static_cast<size_t>(n) * sizeof(float));
+    return block_runs<Wave>(l, w, cycle);
 }
 
 constexpr float ***saws = &ondavi_sawwave_table;

@@ -93,7 +93,9 @@ TEST_F(FastLanes, ApproximateCountsUpToTheLargest)
 TEST_F(FastLanes, MixedCountsSilenceAndTails)
 {
     std::mt19937 random(3);
-    std::uniform_int_distribution<unsigned int> any(0, 1200), near(1090, 1110), silent(0, 7);
+    // Counts of one table (16 to 23) mixed, with or without silent lanes:
+    // the approximate forms take them as one run.
+    std::uniform_int_distribution<unsigned int> any(0, 1200), near(1090, 1110), one_table(16, 23), silent(0, 7);
     const std::vector<float> phases = awkward_phases(), widths = awkward_widths();
     std::vector<int> lengths;
     for (int n = 1; n <= 40; ++n)
@@ -107,8 +109,10 @@ TEST_F(FastLanes, MixedCountsSilenceAndTails)
                 for (int i = 0; i < length; ++i) {
                     l.phase.push_back(phases[(i * 7 + length) % phases.size()]);
                     l.width.push_back(widths[(i * 5 + length) % widths.size()]);
-                    l.count.push_back(length % 3 == 0 ? near(random) : any(random));
-                    l.keep.push_back(silent(random) == 0 ? 0u : ~0u);
+                    const int kind = length % 3;
+                    l.count.push_back(kind == 0 ? near(random) : kind == 1 ? one_table(random) : any(random));
+                    const bool quiet = silent(random) == 0 && !(kind == 1 && length % 4 == 1);
+                    l.keep.push_back(quiet ? 0u : ~0u);
                 }
                 ASSERT_TRUE(matches(e.wave, isa, l)) << e.name << " " << isa_name(isa) << " length " << length;
             }
