@@ -11,6 +11,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ondavi_fast {
 
 using namespace ondavi_terms;
@@ -100,17 +104,14 @@ static unsigned ondavi_bandruns(unsigned band, t_ondavi_run *runs)
     return count;
 }
 
-// The m of [low, high) that some pair k*n (k <= K, n <= N) takes, as bits of
-// ring.needed.  Only k >= low/N have such multiples there, and for 2k <= K
+// The m of [low, high) that some pair k*n (k <= K, n <= N) takes, as marks
+// in ring.needed.  Only k >= low/N have such multiples there, and for 2k <= K
 // only the odd n need walking: k * 2n is also (2k) * n.  The ranges of one
 // sweep follow each other without a gap, upwards from 0 or downwards from the
 // top, so each k's cursor is always at the range's edge.
 static unsigned ondavi_sievestep(unsigned k) { return 2 * k <= ondavi_maxk ? 2 * k : k; }
 
-static void ondavi_mark(t_ondavi_ring &ring, unsigned m)
-{
-    ring.needed[m / 64 % ondavi_sievewords] |= uint64_t{1} << (m % 64);
-}
+static void ondavi_mark(t_ondavi_ring &ring, unsigned m) { ring.needed[m & ondavi_sievemask] = ondavi_marked; }
 
 static void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool upward)
 {
@@ -119,9 +120,11 @@ static void ondavi_sieve(t_ondavi_ring &ring, unsigned low, unsigned high, bool 
         const unsigned step = ondavi_sievestep(k);
         unsigned m = ring.cursor[k];
         if (upward) {
+#pragma GCC unroll 4
             for (const unsigned end = std::min(high, k * ondavi_lastn + 1); m < end; m += step)
                 ondavi_mark(ring, m);
         } else {
+#pragma GCC unroll 4
             for (; m >= low + k; m -= step)
                 ondavi_mark(ring, m - k);
         }
@@ -165,27 +168,53 @@ void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band)
     std::fill(std::begin(ring.needed), std::end(ring.needed), 0);
 }
 
+// The 64 marks from m = base on, as bits (bit i for base + i), cleared.
+static uint64_t ondavi_takemarks(t_ondavi_ring &ring, unsigned base)
+{
+    uint8_t *marks = ring.needed + (base & ondavi_sievemask);
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    // The mark is the byte's top bit, which is what movemask collects.
+    for (unsigned part = 0; part < 4; ++part) {
+        __m128i *sixteen = reinterpret_cast<__m128i *>(marks + 16 * part);
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(sixteen)));
+        bits |= uint64_t{found} << (16 * part);
+        _mm_storeu_si128(sixteen, _mm_setzero_si128());
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i)
+        bits |= uint64_t{marks[i] >> 7} << i;
+    std::memset(marks, 0, 64);
+#endif
+    return bits;
+}
+
 // Computes the sines the sieve marked, and clears the marks.  In increasing m
 // in both directions of sweep: the math library's sine takes about 1.6 times
 // as long over the same arguments in decreasing order.
-// low is a multiple of 64, and so is high unless it is the end of all m.
+// low is a multiple of 64, and so is high unless it is the end of all m (no
+// m beyond that is ever marked).
 static size_t ondavi_computesines(t_ondavi_ring &ring, unsigned low, unsigned high)
 {
     size_t count = 0;
     for (unsigned base = low; base < high; base += 64) {
-        uint64_t &word = ring.needed[base / 64 % ondavi_sievewords];
-        for (uint64_t bits = word; bits; bits &= bits - 1, ++count) {
+        uint64_t bits = ondavi_takemarks(ring, base);
+        // The first slots of the ring are written twice (its tail repeats
+        // them); those come in whole words.
+        double *const tail = (base & ondavi_ringmask) < ondavi_ringtail ? ring.value + ondavi_ringsize : nullptr;
+        for (; bits; bits &= bits - 1, ++count) {
             const unsigned m = base + static_cast<unsigned>(std::countr_zero(bits)), slot = m & ondavi_ringmask;
             // m/2048, exact: the argument k * phase of the plain build.
             const double sine = ondavi_sin_real(static_cast<float>(m) / static_cast<float>(ONDAVI_TABSIZE));
             ring.value[slot] = sine;
-            if (slot < ondavi_ringtail)
-                ring.value[ondavi_ringsize + slot] = sine;
+            if (tail)
+                tail[slot] = sine;
         }
-        word = 0;
     }
     return count;
 }
+
+static_assert(ondavi_ringtail % 64 == 0, "a word of marks lies either all in the ring's first slots or all after them");
 
 // The quads of one run, written uncumulated into the four tables of group g.
 [[gnu::always_inline]] static inline void ondavi_cells(const t_ondavi_harmonics &h, const t_ondavi_ring &ring,

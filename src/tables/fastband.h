@@ -35,7 +35,9 @@ inline constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
 // The cells read a quad's four sines of one harmonic, m, m + k, m + 2k and
 // m + 3k, from the slot of m on without wrapping: the first slots of the
 // ring are repeated past its end, as far as 3k reaches.
-inline constexpr unsigned ondavi_ringtail = (ondavi_quadpoints - 1) * ONDAVI_MAXHARMONICS;
+// A multiple of 64, so that each word of the sieve's marks is either all in
+// the repeated slots or all after them.
+inline constexpr unsigned ondavi_ringtail = ((ondavi_quadpoints - 1) * ONDAVI_MAXHARMONICS + 63) / 64 * 64;
 inline constexpr unsigned ondavi_bands =
     (ondavi_groups - 1) * ondavi_quadpoints * (ondavi_quads - 1) / ondavi_bandwidth + 1;
 
@@ -44,13 +46,15 @@ static_assert(std::has_single_bit(ondavi_ringsize));
 static_assert(ondavi_ringsize >= ondavi_window, "a band's window of sines must fit in the ring");
 static_assert(ondavi_ringtail <= ondavi_ringsize);
 // The sieve runs this far ahead of the sines, so that its loop over the
-// harmonics runs once per four bands rather than once per band; its bits
-// are a ring too, indexed by m mod ondavi_sievebits.
+// harmonics runs once per four bands rather than once per band; its marks
+// are a ring too, one byte for each m mod ondavi_sievesize (a byte is set
+// with one store, a bit would need a load and an or as well).
 inline constexpr unsigned ondavi_sievechunk = 4 * ONDAVI_HARMSTEP * ondavi_bandwidth;
-inline constexpr unsigned ondavi_sievebits = 65536;
-inline constexpr unsigned ondavi_sievewords = ondavi_sievebits / 64;
-static_assert(std::has_single_bit(ondavi_sievebits));
-static_assert(ondavi_sievebits >= ondavi_sievechunk + ondavi_window, "the marks not yet used must fit");
+inline constexpr unsigned ondavi_sievesize = 65536;
+inline constexpr unsigned ondavi_sievemask = ondavi_sievesize - 1;
+inline constexpr uint8_t ondavi_marked = 0x80;  // the top bit, which SSE2 gathers 16 at once
+static_assert(std::has_single_bit(ondavi_sievesize));
+static_assert(ondavi_sievesize >= ondavi_sievechunk + ondavi_window, "the marks not yet used must fit");
 
 // Band b holds the quads with c = g*4q in [bW, bW + W); their m lie in
 // [ondavi_bandlow(b), ondavi_bandhigh(b)).
@@ -64,9 +68,9 @@ inline unsigned ondavi_bandhigh(unsigned band)
 // current band's window that some pair needs.
 struct t_ondavi_ring {
     double value[ondavi_ringsize + ondavi_ringtail];
-    // Bit m mod ondavi_sievebits set for each m the sieve found needed and
-    // whose sine is still to compute.
-    uint64_t needed[ondavi_sievewords];
+    // needed[m mod ondavi_sievesize] is ondavi_marked for each m the sieve
+    // found needed and whose sine is still to compute, else 0.
+    uint8_t needed[ondavi_sievesize];
     // How far the sieve has gone since the sweep's fresh start: upwards
     // every m below it, downwards every m at or above it.
     unsigned sieved;
