@@ -300,12 +300,21 @@ inline void points_pass(const float *table, t_range r, t_work &w)
     }
 }
 
-// The double-precision steps, four lanes at a time, rounded into out.
-inline void tail_pass(t_range r, t_work &w, float *out)
+// The double-precision steps of lanes i to i + 3.
+inline __m128 tail4(const t_work &w, int i)
 {
-    for (int i = r.from; i < r.to; i += 4)
-        _mm_storeu_ps(out + i, interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i),
-                                          _mm_load_ps(w.x + i), _mm_load_ps(w.y1 + i)));
+    return interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i), _mm_load_ps(w.x + i),
+                       _mm_load_ps(w.y1 + i));
+}
+
+// The double-precision steps, four lanes at a time, rounded into out.
+// Eight lanes go out in one store: a later full-width load of them is then
+// forwarded from that store, where two half-width stores would make it wait
+// for both to reach the cache.
+inline void tail_pass(t_range r, const t_work &w, float *out)
+{
+    for (int i = r.from; i < r.to; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_set_m128(tail4(w, i + 4), tail4(w, i)));
 }
 
 // ondavi_lookup4 of table at at * scale, for every lane of the range.
@@ -329,9 +338,7 @@ inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w, bo
     const __m256d sign = _mm256_set1_pd(-0.0), reciprocal = _mm256_set1_pd(t.reciprocal);
     const __m256d square = _mm256_set1_pd(t.square);
     for (int i = r.from; i < r.to; i += 4) {
-        const __m128 sine = interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i), _mm_load_ps(w.x + i),
-                                        _mm_load_ps(w.y1 + i));
-        const __m256d s = _mm256_cvtps_pd(sine);
+        const __m256d s = _mm256_cvtps_pd(tail4(w, i));
         const auto triangle = [&](double *into) {
             __m256d v = _mm256_div_pd(s, square);
             if (t.negate)
@@ -368,14 +375,18 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
     const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
     const __m256d scale = _mm256_set1_pd(S == t_series::saw ? two_over_pi
                                          : S == t_series::square ? four_over_pi : eight_over_pi2);
-    for (int i = r.from; i < r.to; i += 4) {
+    // Each lane's direct sum scaled and rounded once.
+    const auto direct4 = [&](int i) {
         const __m256d sum = _mm256_load_pd(w.sum + i);
         const __m256d scaled = S == t_series::sawtriangle
                                    ? _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(w.tri + i), f4), sum), f2)
                                    : _mm256_mul_pd(sum, scale);
-        const __m128 direct = _mm256_cvtpd_ps(scaled);
-        const __m128 base = _mm_loadu_ps(out + i);
-        _mm_storeu_ps(out + i, p.direction > 0 ? _mm_add_ps(base, direct) : _mm_sub_ps(base, direct));
+        return _mm256_cvtpd_ps(scaled);
+    };
+    for (int i = r.from; i < r.to; i += 8) {
+        const __m256 direct = _mm256_set_m128(direct4(i + 4), direct4(i));
+        const __m256 base = _mm256_loadu_ps(out + i);
+        _mm256_storeu_ps(out + i, p.direction > 0 ? _mm256_add_ps(base, direct) : _mm256_sub_ps(base, direct));
     }
 }
 
