@@ -4,8 +4,12 @@
 
 bool ondavi_cpu_has_avx2()
 {
+#if ONDAVI_X86
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 t_ondavi_isa ondavi_best_isa()

@@ -14,7 +14,16 @@
 #include <cstdint>
 
 // The instruction sets the fast path is compiled for.  One binary carries
-// both and picks the better one once, from what the processor reports.
+// both and picks the better one once, from what the processor reports.  The
+// AVX2 forms exist on x86 only; elsewhere (ARM, say) the baseline serves
+// alone.  Defining ONDAVI_X86 as 0 builds that configuration here too.
+#ifndef ONDAVI_X86
+#if defined(__x86_64__) || defined(__i386__)
+#define ONDAVI_X86 1
+#else
+#define ONDAVI_X86 0
+#endif
+#endif
 enum class t_ondavi_isa { baseline, avx2 };
 
 bool ondavi_cpu_has_avx2();

@@ -17,7 +17,9 @@
 #include "object/accumulator.h"
 #include "object/fastpath.h"
 
+#if ONDAVI_X86
 #include <immintrin.h>
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -243,6 +245,13 @@ struct t_scalar {
     }
 };
 
+double fill_baseline(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n, float *phase,
+                     unsigned int *count, uint32_t *keep, bool &uniform)
+{
+    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
+}
+
+#if ONDAVI_X86
 // The same loops eight (or four) samples per instruction, each lane with the
 // scalar loop's operations.
 struct t_avx2 {
@@ -618,18 +627,13 @@ struct t_avx2 {
     }
 };
 
-double fill_baseline(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n, float *phase,
-                     unsigned int *count, uint32_t *keep, bool &uniform)
-{
-    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
-}
-
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const t_sample *frequency,
                                          int n, float *phase, unsigned int *count, uint32_t *keep,
                                          bool &uniform)
 {
     return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform);
 }
+#endif
 
 }  // namespace
 
@@ -645,6 +649,11 @@ double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const t_sample 
         count[i] = 0;
         keep[i] = 0;
     }
-    return isa == t_ondavi_isa::avx2 ? fill_avx2(c, a, frequency, n, phase, count, keep, uniform)
-                                     : fill_baseline(c, a, frequency, n, phase, count, keep, uniform);
+#if ONDAVI_X86
+    if (isa == t_ondavi_isa::avx2)
+        return fill_avx2(c, a, frequency, n, phase, count, keep, uniform);
+#else
+    static_cast<void>(isa);  // only the baseline exists here
+#endif
+    return fill_baseline(c, a, frequency, n, phase, count, keep, uniform);
 }

@@ -17,6 +17,7 @@
 #include "tables/terms.h"
 #include "waves/tablechoice.h"
 
+#if ONDAVI_X86
 #include <immintrin.h>
 
 #include <bit>
@@ -664,3 +665,8 @@ t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave)
             return e.block;
     return nullptr;
 }
+
+#else
+// No AVX2 forms on other processors: the baseline serves every evaluator.
+t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc) { return nullptr; }
+#endif
