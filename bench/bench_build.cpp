@@ -63,6 +63,7 @@ void report_fast(benchmark::State &state)
     state.counters["caller_sines"] = static_cast<double>(ondavi_buildreport.caller_sines);
     state.counters["caller_swept_ms"] = ondavi_buildreport.caller_swept_ms;
     state.counters["last_swept_ms"] = ondavi_buildreport.last_swept_ms;
+    state.counters["fill_ms"] = ondavi_buildreport.fill_ms;
 }
 
 // range(0): 0 plain; 1 to 4 fast with that many threads.  range(1): AVX2.

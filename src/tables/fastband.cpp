@@ -245,12 +245,35 @@ static_assert(ondavi_ringtail % 64 == 0, "a word of marks lies either all in the
     }
 }
 
+// Table g - 1 added to table g of a bank at the points n of [first, end):
+// the plain build's one single-precision addition.
+static void ondavi_addprevious(float **bank, unsigned g, unsigned first, unsigned end)
+{
+    float *table = ondavi_point(bank, g);
+    const float *previous = ondavi_point(bank, g - 1);
+    for (unsigned n = first; n < end; ++n)
+        table[n] = table[n] + previous[n];
+}
+
+// The same at the points of a run, in every bank.
+static void ondavi_accumulaterun(const t_ondavi_run &run)
+{
+    const unsigned first = ondavi_quadpoints * run.first;
+    const unsigned end = std::min(ondavi_quadpoints * run.end, ondavi_lastn + 1);
+    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table})
+        ondavi_addprevious(bank, run.g, first, end);
+}
+
 // One band: the sines its window adds to the ring's, then its cells.  A
 // fresh band (the first of a sweep, or after a jump) computes its whole
-// window; the next one in the sweep's direction only what it adds.
+// window; the next one in the sweep's direction only what it adds.  The runs
+// come in increasing g, so with task.accumulate table g - 1 is finished at
+// every point of a run by the time the run is accumulated.
 [[gnu::always_inline]] static inline void ondavi_bandbody(const t_ondavi_harmonics &h, t_ondavi_ring &ring,
-                                                          unsigned band, bool upward, bool fresh, size_t &sines)
+                                                          const t_ondavi_bandtask &task, size_t &sines)
 {
+    const unsigned band = task.band;
+    const bool upward = task.upward, fresh = task.fresh;
     const unsigned low = upward && !fresh ? ondavi_bandhigh(band - 1) : ondavi_bandlow(band);
     const unsigned high = upward || fresh ? ondavi_bandhigh(band) : ondavi_bandlow(band + 1);
     ondavi_sieveto(ring, low, high, upward);
@@ -259,35 +282,49 @@ static_assert(ondavi_ringtail % 64 == 0, "a word of marks lies either all in the
     const unsigned count = ondavi_bandruns(band, runs);
     for (unsigned r = 0; r < count; ++r)
         ondavi_cells(h, ring, runs[r]);
+    if (task.accumulate)
+        for (unsigned r = 0; r < count; ++r)
+            if (runs[r].g > 0)
+                ondavi_accumulaterun(runs[r]);
 }
 
-void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
-                          bool fresh, size_t &sines)
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task,
+                          size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, upward, fresh, sines);
+    ondavi_bandbody(h, ring, task, sines);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same code with AVX2 available: the cells' loop over n then gathers four
 // sines and divides four at a time.  AVX2 brings no fused multiply-add, and
 // -ffp-contract=off would forbid one anyway.
-[[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band,
-                                              bool upward, bool fresh, size_t &sines)
+[[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring,
+                                              const t_ondavi_bandtask &task, size_t &sines)
 {
-    ondavi_bandbody(h, ring, band, upward, fresh, sines);
+    ondavi_bandbody(h, ring, task, sines);
 }
 bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
 #else
-void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
-                      size_t &sines)
+void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task, size_t &sines)
 {
-    ondavi_band_baseline(h, ring, band, upward, fresh, sines);
+    ondavi_band_baseline(h, ring, task, sines);
 }
 bool ondavi_hasavx2() { return false; }
 #endif
 
+// Quad q of group g >= 1 lies in band 4gq / W; those below `accumulated`
+// are finished.  For each g the points left start at a whole quad.
+void ondavi_accumulate(float **bank, unsigned first, unsigned end, unsigned accumulated)
+{
+    const unsigned done = accumulated * ondavi_bandwidth;  // c of the first quad not finished
+    for (unsigned g = 1; g < ondavi_groups; ++g) {
+        const unsigned step = ondavi_quadpoints * g;
+        ondavi_addprevious(bank, g, std::max(first, ondavi_quadpoints * ((done + step - 1) / step)), end);
+    }
+}
+
 // Point 0, phase -1/2048: one cell per group, from its own 8 * 138 sines
-// (m = -k, outside the ring).
+// (m = -k, outside the ring), each added to the previous group's at once.
 void ondavi_pointzero(const t_ondavi_harmonics &h)
 {
     for (unsigned g = 0; g < ondavi_groups; ++g) {
@@ -295,10 +332,12 @@ void ondavi_pointzero(const t_ondavi_harmonics &h)
         const t_ondavi_cellsums<double> sums = ondavi_cell<double>(h.reciprocal + k0, h.squared + k0, [&](unsigned i) {
             return ondavi_sin_real(-static_cast<float>(k0 + i) / static_cast<float>(ONDAVI_TABSIZE));
         });
-        ondavi_sawwave_table[g][0] = static_cast<float>(sums.saw);
-        ondavi_triangle_table[g][0] = static_cast<float>(sums.triangle);
-        ondavi_square_table[g][0] = static_cast<float>(sums.square);
-        ondavi_sawtriangle_table[g][0] = static_cast<float>(sums.sawtriangle);
+        const float values[] = {static_cast<float>(sums.saw), static_cast<float>(sums.triangle),
+                                static_cast<float>(sums.square), static_cast<float>(sums.sawtriangle)};
+        float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
+                                 ondavi_sawtriangle_table};
+        for (unsigned b = 0; b < 4; ++b)
+            banks[b][g][0] = g ? values[b] + banks[b][g - 1][0] : values[b];
     }
 }
 

@@ -86,23 +86,38 @@ struct t_ondavi_harmonics {
     double squared[ondavi_maxk + 1];
 };
 
+// What a thread does with one band.
+struct t_ondavi_bandtask {
+    unsigned band;
+    bool upward;      // the direction of the thread's sweep
+    bool fresh;       // not next to the thread's previous band: the sieve starts again
+    bool accumulate;  // every lower band is done and accumulated by this thread: finish the tables at once
+};
+
 // The per-band step, compiled twice: for any x86-64 (or other processor)
-// and for AVX2.  A fresh band (the first of a sweep, or after a jump) computes
-// its whole window of sines; the next one in the sweep's direction only what
-// it adds.  Adds the sines it computed to `sines`.
-typedef void (*t_ondavi_bandfunc)(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward,
-                                  bool fresh, size_t &sines);
-void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
+// and for AVX2.  A fresh band computes its whole window of sines; the next
+// one in the sweep's direction only what it adds.  Adds the sines it
+// computed to `sines`.  Writes each quad's own harmonics into the tables and,
+// with task.accumulate, adds table g - 1 to them right after, while both are
+// still in the cache; otherwise ondavi_accumulate does that at the end.
+typedef void (*t_ondavi_bandfunc)(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task,
+                                  size_t &sines);
+void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task,
                           size_t &sines);
-void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, unsigned band, bool upward, bool fresh,
-                      size_t &sines);
+void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task, size_t &sines);
 bool ondavi_hasavx2();
+
+// Adds table g - 1 to table g (point by point in single precision, in
+// increasing g, as the plain build does) in one bank, at the points n of
+// [first, end) (point j = n + 1) that the bands below `accumulated` did not
+// finish already.
+void ondavi_accumulate(float **bank, unsigned first, unsigned end, unsigned accumulated);
 
 // Sets the ring's sieve for a sweep that starts (afresh) at a band.
 void ondavi_startsieve(t_ondavi_ring &ring, bool upward, unsigned band);
 
-// Point 0 of every table (phase -1/2048), uncumulated; its sines
-// (m = -k) lie outside the ring.
+// Point 0 of every table (phase -1/2048), accumulated; its sines (m = -k)
+// lie outside the ring.
 void ondavi_pointzero(const t_ondavi_harmonics &h);
 inline constexpr size_t ondavi_pointzerosines = size_t{ONDAVI_NTABLES} * ONDAVI_HARMSTEP;
 

@@ -146,45 +146,40 @@ struct t_ondavi_swept {
     unsigned bands = 0;
 };
 
-// Counts each band it finishes in `completed`.
-t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t, std::atomic<unsigned> &completed)
+// Counts each band it finishes in `completed`.  The calling thread, whose
+// first sweep starts at band 0, finishes the tables of its bands (table g - 1
+// added) as it goes, for as long as it has done every band below;
+// `accumulated` is then how far that went.
+t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t, std::atomic<unsigned> &completed,
+                                 unsigned *accumulated)
 {
     t_ondavi_swept swept;
     for (t_ondavi_claim claim; ondavi_claim(sweep, t, claim); ++swept.bands) {
         if (claim.fresh)
             ondavi_startsieve(ring, claim.upward, claim.band);
-        sweep.band(*sweep.harmonics, ring, claim.band, claim.upward, claim.fresh, swept.sines);
+        const bool accumulate = accumulated && claim.band == *accumulated;
+        sweep.band(*sweep.harmonics, ring, {claim.band, claim.upward, claim.fresh, accumulate}, swept.sines);
+        if (accumulate)
+            ++*accumulated;
         completed.fetch_add(1, std::memory_order_release);
     }
     return swept;
 }
 
-// Table g = its own harmonics + table g - 1, point by point in single
-// precision, in increasing g as the plain build adds them; for the points
-// first .. end - 1 of one bank, one piece of the work that the threads share.
-void ondavi_accumulate(float **bank, unsigned first, unsigned end)
-{
-    for (unsigned g = 1; g < ondavi_groups; ++g) {
-        float *table = bank[g];
-        const float *previous = bank[g - 1];
-        for (unsigned j = first; j < end; ++j)
-            table[j] = table[j] + previous[j];
-    }
-}
-
-// The accumulation in pieces of a bank and a stretch of points, small enough
-// that a thread which finishes its bands early takes more of them.
+// The rest of the accumulation, in pieces of a bank and a stretch of points,
+// small enough that a thread which finishes its bands early takes more of
+// them.
 constexpr unsigned ondavi_accumulateslices = 4;
 constexpr unsigned ondavi_accumulatepieces = 4 * ondavi_accumulateslices;
 
-void ondavi_accumulatepiece(unsigned piece)
+void ondavi_accumulatepiece(unsigned piece, unsigned accumulated)
 {
     float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
                              ondavi_sawtriangle_table};
     const unsigned slice = piece % ondavi_accumulateslices;
-    const unsigned first = slice * ONDAVI_TABPOINTS / ondavi_accumulateslices;
-    const unsigned end = (slice + 1) * ONDAVI_TABPOINTS / ondavi_accumulateslices;
-    ondavi_accumulate(banks[piece / ondavi_accumulateslices], first, end);
+    const unsigned first = slice * (ondavi_lastn + 1) / ondavi_accumulateslices;
+    const unsigned end = (slice + 1) * (ondavi_lastn + 1) / ondavi_accumulateslices;
+    ondavi_accumulate(banks[piece / ondavi_accumulateslices], first, end, accumulated);
 }
 
 // The processors this process may run on: under taskset or a container's
@@ -227,13 +222,14 @@ void ondavi_fill(void *scratch, unsigned threads)
     // out in pieces among the threads still there.
     std::atomic<unsigned> completed{0};  // bands done, and 1 for point 0
     std::atomic<unsigned> pieces{0};     // accumulation pieces handed out
+    unsigned accumulated = 0;            // bands 0 .. accumulated - 1 finished by the calling thread
     t_ondavi_swept result[ondavi_maxthreads];
     using clock = std::chrono::steady_clock;
     clock::duration delay[ondavi_maxthreads]{}, done[ondavi_maxthreads]{};
     const clock::time_point spawned = clock::now();
     auto work = [&](unsigned t) {
         delay[t] = clock::now() - spawned;
-        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t), completed);
+        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t), completed, t == 0 ? &accumulated : nullptr);
         if (t == 0) {
             ondavi_pointzero(*h);
             completed.fetch_add(1, std::memory_order_release);
@@ -242,7 +238,7 @@ void ondavi_fill(void *scratch, unsigned threads)
         while (completed.load(std::memory_order_acquire) < ondavi_bands + 1)
             std::this_thread::yield();
         for (unsigned piece; (piece = pieces.fetch_add(1, std::memory_order_relaxed)) < ondavi_accumulatepieces;)
-            ondavi_accumulatepiece(piece);
+            ondavi_accumulatepiece(piece, accumulated);
     };
     const auto body = [](void *context, unsigned t) { (*static_cast<decltype(work) *>(context))(t); };
     t_ondavi_thread others[ondavi_maxthreads];
@@ -258,6 +254,7 @@ void ondavi_fill(void *scratch, unsigned threads)
     report = {count, avx2, ondavi_pointzerosines, result[0].bands, 0.0};
     report.caller_sines = ondavi_pointzerosines + result[0].sines;
     report.caller_swept_ms = ms(done[0]);
+    report.fill_ms = ms(clock::now() - spawned);
     for (unsigned t = 0; t < count; ++t) {
         report.sines += result[t].sines;
         report.last_start_ms = std::max(report.last_start_ms, ms(delay[t]));

@@ -30,6 +30,7 @@ struct t_ondavi_buildreport {
     size_t caller_sines = 0;     // of `sines`, those the calling thread computed (point 0 included)
     double caller_swept_ms = 0;  // when the calling thread found no band left, from the start of the fill
     double last_swept_ms = 0;    // when the last thread found no band left
+    double fill_ms = 0;          // the whole fill: from before the threads start to after they are joined
 };
 extern t_ondavi_buildreport ondavi_buildreport;
 
