@@ -103,10 +103,12 @@ BENCHMARK(BM_build)
 void BM_build_ratio(benchmark::State &state)
 {
     drop_tables();
-    std::vector<double> plain, fast;
+    std::vector<double> plain, fast, fill, start;
     for (auto _ : state) {
         plain.push_back(timed_build({.fast = false}, state));
         fast.push_back(timed_build({}, state));
+        fill.push_back(ondavi_buildreport.fill_ms);
+        start.push_back(ondavi_buildreport.last_start_ms);
         state.SetIterationTime(fast.back() * 1e-3);
     }
     if (fast.empty())
@@ -118,6 +120,9 @@ void BM_build_ratio(benchmark::State &state)
     state.counters["fast_min_ms"] = minimum(fast);
     state.counters["min_plain/min_fast"] = minimum(plain) / minimum(fast);
     report_fast(state);
+    // Medians over the run (report_fast gives the last build's).
+    state.counters["fill_ms"] = median(fill);
+    state.counters["last_start_ms"] = median(start);
 }
 BENCHMARK(BM_build_ratio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
