@@ -379,7 +379,8 @@ struct t_avx2 {
         double approximate = 0.0;
         for (float v : lane)
             approximate += static_cast<double>(v);
-        const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry) - static_cast<int32_t>(a0));
+        // The low words' difference, modulo 2^32 as the integer sums run.
+        const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry)) - static_cast<uint32_t>(a0);
         const double wraps = __builtin_nearbyint((approximate * 0x1p32 - low) * 0x1p-32);
         return a0 + low + (static_cast<uint64_t>(wraps) << 32);
     }
