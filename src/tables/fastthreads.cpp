@@ -43,22 +43,29 @@ bool ondavi_placement(const cpu_set_t &allowed, unsigned t, cpu_set_t &first)
 
 }  // namespace
 
+// Creates the thread, placed on `first` if that is given.
+static bool ondavi_create(t_ondavi_thread &thread, const cpu_set_t *first)
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    thread.placed = first && pthread_attr_setaffinity_np(&attr, sizeof *first, first) == 0;
+    const bool created = pthread_create(&thread.handle, &attr, ondavi_threadmain, &thread) == 0;
+    pthread_attr_destroy(&attr);
+    return created;
+}
+
 bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t)
 {
     thread.body = body;
     thread.context = context;
     thread.t = t;
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0)
-        return thread.running = false;
     cpu_set_t first;
-    // If any step of the placement fails, the thread starts wherever the
-    // system puts it.
-    thread.placed = pthread_getaffinity_np(pthread_self(), sizeof thread.allowed, &thread.allowed) == 0 &&
-                    ondavi_placement(thread.allowed, t, first) &&
-                    pthread_attr_setaffinity_np(&attr, sizeof first, &first) == 0;
-    thread.running = pthread_create(&thread.handle, &attr, ondavi_threadmain, &thread) == 0;
-    pthread_attr_destroy(&attr);
+    const bool place = pthread_getaffinity_np(pthread_self(), sizeof thread.allowed, &thread.allowed) == 0 &&
+                       ondavi_placement(thread.allowed, t, first);
+    // Should the placement be refused (a processor gone offline, say), the
+    // thread starts wherever the system puts it.
+    thread.running = (place && ondavi_create(thread, &first)) || ondavi_create(thread, nullptr);
     return thread.running;
 }
 
