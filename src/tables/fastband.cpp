@@ -230,11 +230,13 @@ static_assert(ondavi_ringtail % 64 == 0, "a word of marks lies either all in the
         const size_t k1 = ondavi_opaque(size_t{k0}), k2 = ondavi_opaque(2 * size_t{k0});
         const size_t k3 = ondavi_opaque(3 * size_t{k0});
         const unsigned n = ondavi_quadpoints * q;
-        unsigned m = k0 * n;  // k*n of lane 0, stepped with k
+        // The slot of k*n for lane 0, stepped with k: the slot of m + n is
+        // that of (slot of m) + n.
+        unsigned slot = (k0 * n) & ondavi_ringmask;
         // ondavi_cell asks for the harmonics in increasing i, once each.
         const t_ondavi_cellsums<t_ondavi_v4d> sums = ondavi_cell<t_ondavi_v4d>(reciprocal, squared, [&](unsigned i) {
-            const double *at = ring.value + (m & ondavi_ringmask);
-            m = ondavi_opaque(m + n);
+            const double *at = ring.value + slot;
+            slot = ondavi_opaque((slot + n) & ondavi_ringmask);
             return t_ondavi_v4d{at[0], at[k1 + i], at[k2 + 2 * i], at[k3 + 3 * i]};
         });
         const unsigned lanes = std::min(ondavi_quadpoints, ondavi_lastn + 1 - n);
