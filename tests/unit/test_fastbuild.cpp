@@ -2,7 +2,8 @@
 // every point of every table to the bit, with one to four threads, with and
 // without AVX2, on memory that does not start out zeroed; and everything
 // else a build shows the same: one post, the four-point sine source after it,
-// every scratch byte returned.
+// every scratch byte returned; and a helper thread with no other processor
+// to start on still runs.
 #include "core_tables.h"
 
 #include "host_double.h"
@@ -11,6 +12,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -144,6 +150,31 @@ TEST_F(FastBuild, TheDefaultIsTheFastBuild)
     EXPECT_EQ(fast.allocations, ondavi_test::build_allocations);
     EXPECT_EQ(ondavi_buildreport.threads >= 1, ondavi_fastbuild_exact);
 }
+
+#ifdef __linux__
+// A helper starts on a processor other than the calling thread's; with the
+// caller's the only one allowed there is none, and the helper starts where
+// the system puts it.  The build still runs on both threads and gives the
+// same bits, and the calling thread's processors are as they were.
+TEST_F(FastBuild, HelpersStartWhenNoOtherProcessorIsAllowed)
+{
+    if (!ondavi_fastbuild_exact)
+        GTEST_SKIP() << "ONDAVI_MAXHARMONICS is too large for the fast build";
+    cpu_set_t before, one, after;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+    const Build fast = build({.fast = true, .threads = 2});
+    EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+    pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+
+    EXPECT_TRUE(CPU_EQUAL(&after, &one));
+    EXPECT_EQ(ondavi_buildreport.threads, 2u);
+    EXPECT_EQ(std::memcmp(fast.points.data(), plain->points.data(), fast.points.size() * sizeof(float)), 0)
+        << "first difference: " << first_difference(fast.points, plain->points);
+}
+#endif
 
 // One thread computes each distinct argument k * (j - 1) of points 1 to 2050
 // once, and the 1104 of point 0 (phase -1/2048) besides: the ring never drops
