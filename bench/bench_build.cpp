@@ -8,6 +8,8 @@
 // machine:
 //   ondavi_bench --benchmark_filter=BM_build
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_build   (two cores)
+// BM_build_idle times a fast build after the calling thread has slept, with
+// and without the helpers' placement.
 #include "ondavi.h"
 #include "tables/fastbuild.h"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +97,33 @@ BENCHMARK(BM_build)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2)
     ->Repetitions(10)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
+
+// A fast build after the calling thread has slept for 100 ms, as Pd's thread
+// sleeps between blocks before a message creates the first instance; the
+// other processors are idle too.  range(0): 1 starts the helpers on another
+// processor (the default), 0 leaves their placement to the system, which may
+// queue them behind the caller.
+void BM_build_idle(benchmark::State &state)
+{
+    drop_tables();
+    t_ondavi_buildmode mode;
+    mode.place = state.range(0) != 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.SetIterationTime(timed_build(mode, state) * 1e-3);
+    }
+    report_fast(state);
+}
+BENCHMARK(BM_build_idle)
+    ->ArgName("place")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
     ->ComputeStatistics("min", minimum)
     ->ReportAggregatesOnly(true);
 

@@ -243,7 +243,7 @@ void ondavi_fill(void *scratch, unsigned threads)
     const auto body = [](void *context, unsigned t) { (*static_cast<decltype(work) *>(context))(t); };
     t_ondavi_thread others[ondavi_maxthreads];
     unsigned count = 1;
-    while (count < threads && ondavi_startthread(others[count], body, &work, count))
+    while (count < threads && ondavi_startthread(others[count], body, &work, count, ondavi_buildmode.place))
         ++count;
     work(0);
     for (unsigned t = 1; t < count; ++t)

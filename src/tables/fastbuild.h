@@ -17,6 +17,7 @@ struct t_ondavi_buildmode {
     bool fast = true;      // false: the plain build
     unsigned threads = 0;  // fast build: 1 to 4; 0 takes one per processor the process may use, up to 4
     bool avx2 = true;      // fast build: AVX2 where the processor has it
+    bool place = true;     // fast build: start each helper thread on another processor than the caller's
 };
 extern t_ondavi_buildmode ondavi_buildmode;
 

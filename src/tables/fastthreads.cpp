@@ -55,14 +55,14 @@ static bool ondavi_create(t_ondavi_thread &thread, const cpu_set_t *first)
     return created;
 }
 
-bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t)
+bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t, bool place)
 {
     thread.body = body;
     thread.context = context;
     thread.t = t;
     cpu_set_t first;
-    const bool place = pthread_getaffinity_np(pthread_self(), sizeof thread.allowed, &thread.allowed) == 0 &&
-                       ondavi_placement(thread.allowed, t, first);
+    place = place && pthread_getaffinity_np(pthread_self(), sizeof thread.allowed, &thread.allowed) == 0 &&
+            ondavi_placement(thread.allowed, t, first);
     // Should the placement be refused (a processor gone offline, say), the
     // thread starts wherever the system puts it.
     thread.running = (place && ondavi_create(thread, &first)) || ondavi_create(thread, nullptr);
@@ -78,7 +78,7 @@ void ondavi_jointhread(t_ondavi_thread &thread)
 
 #else
 
-bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t)
+bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t, bool)
 {
     try {
         thread.handle = std::thread(body, context, t);

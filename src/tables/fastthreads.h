@@ -36,9 +36,10 @@ struct t_ondavi_thread {
 };
 
 // Starts body(context, t) on a new thread, helper t (1 for the first) of the
-// build.  False when no thread could be started; then nothing is to be
-// joined.  The object must stay where it is until ondavi_jointhread.
-bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t);
+// build, placed on another processor if `place`.  False when no thread could
+// be started; then nothing is to be joined.  The object must stay where it
+// is until ondavi_jointhread.
+bool ondavi_startthread(t_ondavi_thread &thread, t_ondavi_threadbody body, void *context, unsigned t, bool place);
 void ondavi_jointhread(t_ondavi_thread &thread);
 
 }  // namespace ondavi_fast
