@@ -104,6 +104,7 @@ struct Way {
     const char *name;
     unsigned threads;
     bool avx2;
+    bool place = true;
 };
 
 class FastBuildWays : public FastBuild, public ::testing::WithParamInterface<Way> {};
@@ -113,7 +114,7 @@ TEST_P(FastBuildWays, GivesThePlainBuildsBitsAndNothingElseDiffers)
     if (!ondavi_fastbuild_exact)
         GTEST_SKIP() << "ONDAVI_MAXHARMONICS is too large for the fast build";
     const Way way = GetParam();
-    const Build fast = build({.fast = true, .threads = way.threads, .avx2 = way.avx2});
+    const Build fast = build({.fast = true, .threads = way.threads, .avx2 = way.avx2, .place = way.place});
 
     ASSERT_EQ(fast.points.size(), plain->points.size());
     EXPECT_EQ(std::memcmp(fast.points.data(), plain->points.data(), fast.points.size() * sizeof(float)), 0)
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, FastBuildWays,
                          ::testing::Values(Way{"one_thread_baseline", 1, false}, Way{"one_thread_avx2", 1, true},
                                            Way{"two_threads_baseline", 2, false}, Way{"two_threads_avx2", 2, true},
                                            Way{"three_threads_avx2", 3, true}, Way{"four_threads_baseline", 4, false},
-                                           Way{"four_threads_avx2", 4, true}),
+                                           Way{"four_threads_avx2", 4, true},
+                                           Way{"two_threads_unplaced", 2, true, false}),
                          [](const ::testing::TestParamInfo<Way> &info) { return std::string(info.param.name); });
 
 // The default (what the object runs) is the fast build, on as many threads as
