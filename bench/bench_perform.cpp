@@ -22,7 +22,8 @@ namespace {
 
 constexpr float rate = 44100.0f;
 constexpr int block = 64;
-constexpr int blocks = 64;  // a stretch of 4096 samples per iteration
+constexpr int samples = 4096;  // per iteration
+constexpr int blocks = samples / block;
 
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 const float frequencies[] = {20.0f, 110.0f, 1234.0f, 4321.0f};
@@ -40,14 +41,15 @@ void tables()
 // scripts/bench-pd.sh, so the harmonic count changes as it runs.
 std::vector<float> frequency_input(float f, bool swept)
 {
-    std::vector<float> v(static_cast<size_t>(block) * blocks, f);
+    std::vector<float> v(samples, f);
     if (swept)
         for (size_t i = 0; i < v.size(); ++i)
             v[i] = f + 0.25f * f * static_cast<float>(std::sin(6.283185307179586 * 0.25 * i / rate + 1.0));
     return v;
 }
 
-void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path)
+void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path,
+         int length)
 {
     tables();
     const t_ondavi_wave *w = ondavi_findwave(gensym(name));
@@ -59,9 +61,8 @@ void run(benchmark::State &state, const char *name, bool exact, float f, bool sw
     const std::vector<float> width(frequency.size(), 0.3f);
     std::vector<float> out(frequency.size());
     for (auto _ : state) {
-        for (int b = 0; b < blocks; ++b)
-            ondavi_perform_with(&x, rate, frequency.data() + b * block, width.data() + b * block,
-                                out.data() + b * block, block, path);
+        for (int b = 0; b + length <= samples; b += length)
+            ondavi_perform_with(&x, rate, frequency.data() + b, width.data() + b, out.data() + b, length, path);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -72,7 +73,7 @@ void run(benchmark::State &state, const char *name, bool exact, float f, bool sw
 // cosine table, linear interpolation, the double phase accumulator with the
 // same bias trick), written out here.  scripts/bench-pd.sh measures the real
 // [osc~] in Pd; this stand-in only puts the figures above side by side.
-void osc_like(benchmark::State &state, float f, bool swept)
+void osc_like(benchmark::State &state, float f, bool swept, int length)
 {
     constexpr int size = 512;
     static float table[size + 1];
@@ -85,11 +86,11 @@ void osc_like(benchmark::State &state, float f, bool swept)
     constexpr double unit = 1572864.0;
     const uint32_t normal = static_cast<uint32_t>(std::bit_cast<uint64_t>(unit) >> 32);
     for (auto _ : state) {
-        for (int b = 0; b < blocks; ++b) {
-            const float *in = frequency.data() + b * block;
-            float *o = out.data() + b * block;
+        for (int b = 0; b + length <= samples; b += length) {
+            const float *in = frequency.data() + b;
+            float *o = out.data() + b;
             double d = phase + unit;
-            for (int i = 0; i < block; ++i) {
+            for (int i = 0; i < length; ++i) {
                 const uint64_t bits = std::bit_cast<uint64_t>(d);
                 d += static_cast<double>(in[i] * conv);
                 const float *at = table + ((bits >> 32) & (size - 1));
@@ -136,11 +137,20 @@ void lanes_only(benchmark::State &state, float f, bool swept)
 // by side, whatever else the machine is doing.
 int register_all()
 {
+    // What a block costs besides its samples: the same 4096 samples in
+    // blocks of 8 to 256 (Pd's [block~] sets the length).
+    for (int length : {8, 16, 32, 64, 128, 256}) {
+        const std::string group = "BlockLength/saw/approximate/1234/" + std::to_string(length) + "/";
+        benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, 1234.0f, false, length);
+        if (ondavi_cpu_has_avx2())
+            benchmark::RegisterBenchmark((group + "avx2").c_str(), run, "saw", false, 1234.0f, false,
+                                         t_ondavi_path::avx2, length);
+    }
     for (float f : frequencies)
         for (int swept = 0; swept < 2; ++swept) {
             const std::string group =
                 "Lanes/" + std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
-            benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0);
+            benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
             benchmark::RegisterBenchmark((group + "fill").c_str(), lanes_only, f, swept != 0);
         }
     for (const char *name : waves)
@@ -149,12 +159,12 @@ int register_all()
                 for (int swept = 0; swept < 2; ++swept) {
                     const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
                                               std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
-                    benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0);
+                    benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
                     for (int p = 0; p < 3; ++p) {
                         if (p == 2 && !ondavi_cpu_has_avx2())
                             continue;
                         benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept != 0,
-                                                     static_cast<t_ondavi_path>(p));
+                                                     static_cast<t_ondavi_path>(p), block);
                     }
                 }
     return 0;

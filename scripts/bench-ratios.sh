@@ -2,7 +2,9 @@
 # Per-sample cost of the signal routine from the benchmark binary, as ratios
 # to the [osc~] loop measured beside it (bench/bench_perform.cpp):
 # medians of REPS repetitions, for every waveform, mode, frequency and sweep,
-# through the plain path and the block path (baseline and AVX2).
+# through the plain path and the block path (baseline and AVX2).  The
+# repetitions of all benchmarks run interleaved in random order, so that a
+# change of the machine's load meets every benchmark alike.
 #
 # Usage: scripts/bench-ratios.sh [build dir, default build-perf]
 # Environment: REPS [5], MIN_TIME [0.1] seconds per repetition, FILTER [.]
@@ -14,25 +16,33 @@ bench="${1:-build-perf}/bench/ondavi_bench"
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.1} FILTER=${FILTER:-.}
 
 "$bench" --benchmark_filter="Perform/.*$FILTER" --benchmark_min_time="$MIN_TIME" \
-    --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true 2>/dev/null |
+    --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '
     /_median/ && /items_per_second/ {
         name = $1; sub(/_median$/, "", name)
         rate = $0; sub(/.*items_per_second=/, "", rate); unit = substr(rate, length(rate) - 2, 1)
         value = substr(rate, 1, length(rate) - 3) + 0
         if (unit == "G") value *= 1000; else if (unit == "k") value /= 1000
-        ns[name] = 1000 / value; order[++count] = name
+        ns[name] = 1000 / value
     }
     END {
         printf "%-12s %-11s %5s %-8s %8s %9s %8s %8s %7s\n", "wave", "mode", "freq", "sweep",
                "plain", "baseline", "avx2", "osc~", "ratio"
-        for (i = 1; i <= count; i++) {
-            n = split(order[i], p, "/")
-            if (p[n] != "plain") continue
-            key = p[2] "/" p[3] "/" p[4] "/" p[5]
+        # The interleaved repetitions come in random order: print in the
+        # benchmark'"'"'s own.
+        split("saw rsaw square triangle sawtriangle pulse", waves, " ")
+        split("exact approximate", modes, " ")
+        split("20 110 1234 4321", freqs, " ")
+        split("constant swept", sweeps, " ")
+        for (a = 1; a in waves; a++) for (b = 1; b in modes; b++)
+        for (c = 1; c in freqs; c++) for (d = 1; d in sweeps; d++) {
+            key = waves[a] "/" modes[b] "/" freqs[c] "/" sweeps[d]
+            if (!(("Perform/" key "/plain") in ns)) continue
             osc = ns["Perform/" key "/osc"]
             fast = ns["Perform/" key "/avx2"]
-            printf "%-12s %-11s %5s %-8s %8.2f %9.2f %8.2f %8.2f %7.2f\n", p[2], p[3], p[4], p[5],
-                   ns[order[i]], ns["Perform/" key "/baseline"], fast, osc, fast / osc
+            printf "%-12s %-11s %5s %-8s %8.2f %9.2f %8.2f %8.2f %7.2f\n", waves[a], modes[b], freqs[c],
+                   sweeps[d], ns["Perform/" key "/plain"], ns["Perform/" key "/baseline"], fast, osc,
+                   fast / osc
         }
     }'
