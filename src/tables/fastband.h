@@ -30,7 +30,7 @@ inline constexpr unsigned ondavi_bandwidth = 1024;
 inline constexpr unsigned ondavi_window =
     (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn + (ondavi_quadpoints - 1) * (ondavi_groups - 1)) + 63) / 64 *
     64;
-inline constexpr unsigned ondavi_ringsize = 32768;
+inline constexpr unsigned ondavi_ringsize = std::bit_ceil(ondavi_window);  // 32768 for 1104 harmonics
 inline constexpr unsigned ondavi_ringmask = ondavi_ringsize - 1;
 // The cells read a quad's four sines of one harmonic, m, m + k, m + 2k and
 // m + 3k, from the slot of m on without wrapping: the first slots of the
@@ -50,7 +50,7 @@ static_assert(ondavi_ringtail <= ondavi_ringsize);
 // are a ring too, one byte for each m mod ondavi_sievesize (a byte is set
 // with one store, a bit would need a load and an or as well).
 inline constexpr unsigned ondavi_sievechunk = 4 * ONDAVI_HARMSTEP * ondavi_bandwidth;
-inline constexpr unsigned ondavi_sievesize = 65536;
+inline constexpr unsigned ondavi_sievesize = std::bit_ceil(ondavi_sievechunk + ondavi_window);  // 65536 for 1104
 inline constexpr unsigned ondavi_sievemask = ondavi_sievesize - 1;
 inline constexpr uint8_t ondavi_marked = 0x80;  // the top bit, which SSE2 gathers 16 at once
 static_assert(std::has_single_bit(ondavi_sievesize));
