@@ -12,23 +12,30 @@
 //   1 to 2050 have only about 0.68 million distinct m.
 // - Points are independent; only the final accumulation of table g - 1 into
 //   table g runs along g.
-// Cells are visited in bands of c = g*n.  A cell's m = 8c + i*n (i = 1..8)
-// then lies in a window [8C, 8C + 8W + 8N) for a band starting at C, which
-// slides up with the bands: a ring indexed by m mod R holds the sines of the
-// window.  Before a band's cells, the sines of the part of its window that
-// no earlier band covered are computed, each m that any (k, n) pair needs
-// once, in increasing m (the order in which the math library's sine runs
-// fastest, even when the bands go down); which m are needed there a sieve
-// finds, walking each k's multiples k*n with a cursor per k, four bands ahead.
+// Cells are taken four points at a time (quad q: n = 4q .. 4q + 3) and
+// visited in bands of c = g*4q.  A quad's m = 8c + 8g*j + i*n (lane j, i =
+// 1..8) then lies in a window [8C, 8C + 8W + 8N + 24G) for a band starting
+// at C, which slides up with the bands: a ring indexed by m mod R holds the
+// sines of the window.  Before a band's cells, the sines of the part of its
+// window that no earlier band covered are computed, each m that any (k, n)
+// pair needs once, in increasing m (the order in which the math library's
+// sine runs fastest, even when the bands go down); which m are needed there
+// a sieve finds, walking each k's multiples k*n with a cursor per k, four
+// bands ahead.
 // The calling thread sweeps the bands upwards from 0; the next thread to
 // start sweeps down from the top; each later one, and each whose fronts have
 // met, takes over the upper half of the largest stretch of bands left and
 // sweeps that upwards (a sweep that starts afresh computes one whole window).
 // Threads take one band at a time under a lock, so they share the work evenly
-// without any estimate of it, and a thread that starts late only takes fewer
-// bands; only the sines near where two fronts meet are computed twice.
-// Point 0 (n = -1) is one cell per group, from its own sines; finally one pass
-// adds table g - 1 to table g, the plain build's single-precision addition.
+// without any estimate of it, and a thread that starts late or runs slower
+// only takes fewer bands; only the sines near where two fronts meet are
+// computed twice.  Each helper starts on another processor than the caller's
+// (fastthreads.h).
+// Table g - 1 is added to table g, the plain build's single-precision
+// addition, along g: by the calling thread right after each band of its
+// first sweep (every lower band is then its own and finished), and for the
+// other bands in one pass after the last, shared out among the threads.
+// Point 0 (n = -1) is one cell per group, from its own sines.
 #include "tables/fastbuild.h"
 
 #include "tables/fastband.h"
