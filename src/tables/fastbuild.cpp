@@ -32,9 +32,9 @@
 // computed twice.  Each helper starts on another processor than the caller's
 // (fastthreads.h).
 // Table g - 1 is added to table g, the plain build's single-precision
-// addition, along g: by the calling thread right after each band of its
-// first sweep (every lower band is then its own and finished), and for the
-// other bands in one pass after the last, shared out among the threads.
+// addition, along g: right after each band of the sweep up from band 0, for
+// as long as every lower band is finished that way, and for the other bands
+// in one pass after the last, shared out among the threads.
 // Point 0 (n = -1) is one cell per group, from its own sines.
 #include "tables/fastbuild.h"
 
@@ -84,6 +84,9 @@ struct t_ondavi_sweep {
     std::mutex lock;  // guards the segments
     t_ondavi_segment segments[ondavi_maxthreads];
     int segment_of[ondavi_maxthreads] = {-1, -1, -1, -1};  // each thread's segment, -1 none
+    // Bands 0 .. accumulated - 1 are finished with table g - 1 added.  Only
+    // the thread with band `accumulated` moves it on.
+    std::atomic<unsigned> accumulated{0};
 };
 
 // ---------------------------------------------------------------- the sweep
@@ -153,21 +156,23 @@ struct t_ondavi_swept {
     unsigned bands = 0;
 };
 
-// Counts each band it finishes in `completed`.  The calling thread, whose
-// first sweep starts at band 0, finishes the tables of its bands (table g - 1
-// added) as it goes, for as long as it has done every band below;
-// `accumulated` is then how far that went.
-t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t, std::atomic<unsigned> &completed,
-                                 unsigned *accumulated)
+// Counts each band it finishes in `completed`.  A band all of whose lower
+// bands are finished and accumulated is finished at once, table g - 1 added
+// while both are in the cache: so the sweep up from band 0 (the calling
+// thread's, or whichever took band 0) finishes its tables as it goes, for as
+// long as no other thread has done a band below it.
+t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int t, std::atomic<unsigned> &completed)
 {
     t_ondavi_swept swept;
     for (t_ondavi_claim claim; ondavi_claim(sweep, t, claim); ++swept.bands) {
         if (claim.fresh)
             ondavi_startsieve(ring, claim.upward, claim.band);
-        const bool accumulate = accumulated && claim.band == *accumulated;
+        // The tables of the bands below, written by whichever thread, are
+        // seen here through the acquire of the count.
+        const bool accumulate = claim.band == sweep.accumulated.load(std::memory_order_acquire);
         sweep.band(*sweep.harmonics, ring, {claim.band, claim.upward, claim.fresh, accumulate}, swept.sines);
         if (accumulate)
-            ++*accumulated;
+            sweep.accumulated.store(claim.band + 1, std::memory_order_release);
         completed.fetch_add(1, std::memory_order_release);
     }
     return swept;
@@ -229,14 +234,13 @@ void ondavi_fill(void *scratch, unsigned threads)
     // out in pieces among the threads still there.
     std::atomic<unsigned> completed{0};  // bands done, and 1 for point 0
     std::atomic<unsigned> pieces{0};     // accumulation pieces handed out
-    unsigned accumulated = 0;            // bands 0 .. accumulated - 1 finished by the calling thread
     t_ondavi_swept result[ondavi_maxthreads];
     using clock = std::chrono::steady_clock;
     clock::duration delay[ondavi_maxthreads]{}, done[ondavi_maxthreads]{};
     const clock::time_point spawned = clock::now();
     auto work = [&](unsigned t) {
         delay[t] = clock::now() - spawned;
-        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t), completed, t == 0 ? &accumulated : nullptr);
+        result[t] = ondavi_sweepbands(sweep, *rings[t], static_cast<int>(t), completed);
         if (t == 0) {
             ondavi_pointzero(*h);
             completed.fetch_add(1, std::memory_order_release);
@@ -245,7 +249,7 @@ void ondavi_fill(void *scratch, unsigned threads)
         while (completed.load(std::memory_order_acquire) < ondavi_bands + 1)
             std::this_thread::yield();
         for (unsigned piece; (piece = pieces.fetch_add(1, std::memory_order_relaxed)) < ondavi_accumulatepieces;)
-            ondavi_accumulatepiece(piece, accumulated);
+            ondavi_accumulatepiece(piece, sweep.accumulated.load(std::memory_order_relaxed));
     };
     const auto body = [](void *context, unsigned t) { (*static_cast<decltype(work) *>(context))(t); };
     t_ondavi_thread others[ondavi_maxthreads];
