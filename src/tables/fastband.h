@@ -26,7 +26,7 @@ inline constexpr unsigned ondavi_quads = ondavi_lastn / ondavi_quadpoints + 1;
 // cell's sines are those of m = k*n = 8c' + 8g*j + i*n for c' = g*4q, lane
 // j = n - 4q and k = 8g + i (i = 1 .. 8).
 inline constexpr unsigned ondavi_bandwidth = 1024;
-// Rounded up to whole words of the sieve's bits.
+// Rounded up to whole words of 64 of the sieve's marks.
 inline constexpr unsigned ondavi_window =
     (ONDAVI_HARMSTEP * (ondavi_bandwidth + ondavi_lastn + (ondavi_quadpoints - 1) * (ondavi_groups - 1)) + 63) / 64 *
     64;
@@ -91,7 +91,7 @@ struct t_ondavi_bandtask {
     unsigned band;
     bool upward;      // the direction of the thread's sweep
     bool fresh;       // not next to the thread's previous band: the sieve starts again
-    bool accumulate;  // every lower band is done and accumulated by this thread: finish the tables at once
+    bool accumulate;  // every lower band is finished, table g - 1 added: finish this one at once
 };
 
 // The per-band step, compiled twice: for any x86-64 (or other processor)
