@@ -83,6 +83,9 @@ t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa);
 void ondavi_block_each(const t_ondavi_lanes &lanes);
 // The AVX2 block forms of the catalogue's evaluators, null for any other.
 t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave);
+// The block forms of the approximate evaluators for any processor, null for
+// any other evaluator.
+t_ondavi_blockfunc ondavi_blockwave_portable(t_wavefunc wave);
 
 // First pass over one stretch: phase, count and keep for every sample (and
 // the padding after them), from the biased accumulator a; returns the

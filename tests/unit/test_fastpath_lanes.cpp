@@ -139,7 +139,9 @@ TEST_F(FastLanes, AnyOtherEvaluatorRunsSampleBySample)
 {
     for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2})
         EXPECT_EQ(ondavi_blockwave(not_in_the_catalogue, isa), ondavi_block_each);
-    EXPECT_EQ(ondavi_blockwave(ondavi_saw_aprox, t_ondavi_isa::baseline), ondavi_block_each);
+    // Without AVX2 only the approximate evaluators have block forms.
+    for (const Evaluator &e : evaluators())
+        EXPECT_EQ(ondavi_blockwave(e.wave, t_ondavi_isa::baseline) == ondavi_block_each, is_exact(e.wave)) << e.name;
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The approximate evaluators over a stretch of samples on any processor,
+// four samples per operation with the compiler's generic vectors (SSE2 on
+// any x86-64, NEON on ARM), for the machines without the AVX2 forms.
+//
+// Each lane does what ondavi_lookup4 does for its sample, in the same
+// precision and order: the phase split, the four points and the single-
+// precision steps, the double-precision steps and the one rounding.  The
+// split takes the short form that holds for 2048 phase in [0, 2^31), which
+// covers every phase the routine hands over; a group of lanes outside it
+// (only the pulse's phase + width can be) reads lane by lane.
+#include "object/fastpath.h"
+
+#include <cstring>
+
+namespace {
+
+typedef float t_f4 __attribute__((vector_size(16)));
+typedef int t_i4 __attribute__((vector_size(16)));
+typedef double t_d4 __attribute__((vector_size(32)));
+
+// Whether 2048 phase lies in [0, 2^31) in every lane.
+inline bool positive4(t_f4 s)
+{
+    const t_i4 inside = (s >= 0.0f) & (s < 0x1p31f);
+    return inside[0] & inside[1] & inside[2] & inside[3];
+}
+
+// ondavi_lookup4 of four phases whose 2048 phase lies in [0, 2^31).  From
+// 2^-9 up s lies on the 2^-32 grid of the bias split, so floor(s) mod 2048
+// and s - floor(s) are the index and the fraction, both exact; below 2^-9
+// the fraction is s rounded to that grid, which adding and taking off 2^-9
+// does (the sum lies where floats are 2^-32 apart, ties to even as in the
+// split).
+inline t_f4 read4(const float *table, t_f4 s)
+{
+    const t_i4 whole = __builtin_convertvector(s, t_i4);
+    const t_i4 index = whole & (ONDAVI_TABSIZE - 1);
+    const t_f4 grid = {0x1p-9f, 0x1p-9f, 0x1p-9f, 0x1p-9f};
+    const t_f4 fraction = s < grid ? (s + grid) - grid : s - __builtin_convertvector(whole, t_f4);
+    t_f4 y0, y1, y2, y3;
+    for (int j = 0; j < 4; ++j) {
+        const float *p = table + index[j];
+        y0[j] = p[0];
+        y1[j] = p[1];
+        y2[j] = p[2];
+        y3[j] = p[3];
+    }
+    const t_f4 e = y2 - y1;
+    const t_f4 g = (y3 - y0) - 3.0f * e;
+    const t_f4 h = (y3 + 2.0f * y0) - 3.0f * y1;
+    const t_f4 x = fraction * g + h;
+    constexpr double sixth = static_cast<double>(0.1666667f);
+    const t_d4 f = __builtin_convertvector(fraction, t_d4);
+    const t_d4 y = __builtin_convertvector(e, t_d4) - ((1.0 - f) * __builtin_convertvector(x, t_d4)) * sixth;
+    return __builtin_convertvector(__builtin_convertvector(y1, t_d4) + f * y, t_f4);
+}
+
+// The same four reads, at phases anywhere.
+inline t_f4 read4_any(const float *table, t_f4 phase)
+{
+    const t_f4 s = phase * static_cast<float>(ONDAVI_TABSIZE);
+    if (positive4(s))
+        return read4(table, s);
+    t_f4 value;
+    for (int j = 0; j < 4; ++j)
+        value[j] = ondavi_lookup4(table, phase[j]);
+    return value;
+}
+
+inline t_f4 load4(const float *at)
+{
+    t_f4 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+enum class t_shape { plain, negated, pulse };
+
+// ondavi_floortable in integers: min(max(N / 8, 1), 138) - 1, the same table
+// for every count (from 2^24 up, where the float of N rounds, both give 137).
+inline unsigned int table_of(unsigned int n)
+{
+    const unsigned int groups = n >> 3;
+    return (groups < 1 ? 1 : groups > ONDAVI_NTABLES ? ONDAVI_NTABLES : groups) - 1;
+}
+
+// The table of every sounding lane when they all share one (the evaluators
+// see the count only through it), else null.
+const float *one_table(float **bank, const t_ondavi_lanes &l)
+{
+    const unsigned int first = table_of(l.count[0]);
+    if (!l.uniform)
+        for (int i = 0; i < l.n; ++i)
+            if (!l.keep[i] || table_of(l.count[i]) != first)
+                return nullptr;
+    return bank[first];
+}
+
+template <float ***Bank, t_shape Shape>
+void block4(const t_ondavi_lanes &l)
+{
+    const float *table = one_table(*Bank, l);
+    if (!table)
+        return ondavi_block_each(l);
+    // The values of every group of four, kept here until the last one is
+    // done: the output may share a buffer with the widths.
+    const int padded = (l.n + 3) & ~3;
+    alignas(16) float value[ONDAVI_CHUNK + 8];
+    alignas(16) float width[ONDAVI_CHUNK + 8];
+    if constexpr (Shape == t_shape::pulse) {
+        std::memcpy(width, l.width, static_cast<size_t>(l.n) * sizeof(float));
+        for (int i = l.n; i < padded; ++i)
+            width[i] = 0.0f;
+    }
+    for (int i = 0; i < padded; i += 4) {
+        const t_f4 phase = load4(l.phase + i);
+        t_f4 v = read4_any(table, phase);
+        if constexpr (Shape == t_shape::negated) {
+            v = -v;
+        } else if constexpr (Shape == t_shape::pulse) {
+            // (b - a) + (0.5 - width) * -2, phase + width not wrapped.
+            const t_f4 w = load4(width + i);
+            const t_f4 b = read4_any(table, phase + w);
+            v = (b - v) + (0.5f - w) * -2.0f;
+        }
+        std::memcpy(value + i, &v, sizeof v);
+    }
+    std::memcpy(l.out, value, static_cast<size_t>(l.n) * sizeof(float));
+}
+
+constexpr float ***saws = &ondavi_sawwave_table;
+
+struct t_entry {
+    t_wavefunc wave;
+    t_ondavi_blockfunc block;
+};
+
+const t_entry entries[] = {
+    {ondavi_saw_aprox, block4<saws, t_shape::negated>},
+    {ondavi_rsaw_aprox, block4<saws, t_shape::plain>},
+    {ondavi_square_aprox, block4<&ondavi_square_table, t_shape::plain>},
+    {ondavi_triangle_aprox, block4<&ondavi_triangle_table, t_shape::plain>},
+    {ondavi_sawtriangle_aprox, block4<&ondavi_sawtriangle_table, t_shape::plain>},
+    {ondavi_pulse_aprox, block4<saws, t_shape::pulse>},
+};
+
+}  // namespace
+
+t_ondavi_blockfunc ondavi_blockwave_portable(t_wavefunc wave)
+{
+    for (const t_entry &e : entries)
+        if (e.wave == wave)
+            return e.block;
+    return nullptr;
+}
