@@ -83,7 +83,7 @@ t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa);
 void ondavi_block_each(const t_ondavi_lanes &lanes);
 // The AVX2 block forms of the catalogue's evaluators, null for any other.
 t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave);
-// The block forms of the approximate evaluators for any processor, null for
+// The block forms of the catalogue's evaluators for any processor, null for
 // any other evaluator.
 t_ondavi_blockfunc ondavi_blockwave_portable(t_wavefunc wave);
 

@@ -16,16 +16,13 @@ void ondavi_block_each(const t_ondavi_lanes &lanes)
 
 t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa)
 {
-    if (isa != t_ondavi_isa::avx2) {
-        const t_ondavi_blockfunc portable = ondavi_blockwave_portable(wave);
-        return portable ? portable : ondavi_block_each;
-    }
     // The exact block forms read the sine table themselves, which is what
     // the sine source does only while it is the four-point sine.
     const bool exact = wave == ondavi_saw || wave == ondavi_rsaw || wave == ondavi_square ||
                        wave == ondavi_triangle || wave == ondavi_sawtriangle || wave == ondavi_pulse;
     if (exact && ondavi_sin != ondavi_sin_4point)
         return ondavi_block_each;
-    const t_ondavi_blockfunc block = ondavi_blockwave_avx2(wave);
+    const t_ondavi_blockfunc block =
+        isa == t_ondavi_isa::avx2 ? ondavi_blockwave_avx2(wave) : ondavi_blockwave_portable(wave);
     return block ? block : ondavi_block_each;
 }

@@ -1,14 +1,19 @@
-// The approximate evaluators over a stretch of samples on any processor,
-// four samples per operation with the compiler's generic vectors (SSE2 on
-// any x86-64, NEON on ARM), for the machines without the AVX2 forms.
+// The evaluators over a stretch of samples on any processor, four samples
+// per operation with the compiler's generic vectors (SSE2 on any x86-64,
+// NEON on ARM), for the machines without the AVX2 forms.
 //
-// Each lane does what ondavi_lookup4 does for its sample, in the same
-// precision and order: the phase split, the four points and the single-
-// precision steps, the double-precision steps and the one rounding.  The
+// Each lane does what the evaluator does for its sample, in the same
+// precision and order: for every table read (the wavetable, and the sine
+// table for each direct term at k * phase) the phase split, the four points
+// and the single-precision steps, the double-precision steps and the one
+// rounding; then the direct terms' double accumulators in increasing k, the
+// scaling and the one rounding, and the correction.  The
 // split takes the short form that holds for 2048 phase in [0, 2^31), which
 // covers every phase the routine hands over; a group of lanes outside it
 // (only the pulse's phase + width can be) reads lane by lane.
 #include "object/fastpath.h"
+#include "tables/terms.h"
+#include "waves/tablechoice.h"
 
 #include <cstring>
 
@@ -96,36 +101,143 @@ const float *one_table(float **bank, const t_ondavi_lanes &l)
     return bank[first];
 }
 
+// The value of a shape at four phases from its series' read: the read itself,
+// its negation, or the pulse's (b - a) + (0.5 - width) * -2 with b read at
+// phase + width, not wrapped.
+template <t_shape Shape, typename Read>
+inline t_f4 shaped(Read read, t_f4 phase, t_f4 width)
+{
+    const t_f4 a = read(phase);
+    if constexpr (Shape == t_shape::negated)
+        return -a;
+    else if constexpr (Shape == t_shape::pulse)
+        return (read(phase + width) - a) + (0.5f - width) * -2.0f;
+    else
+        return a;
+}
+
+// value(phase, width) for every group of four lanes, into the output.  The
+// values are kept here until the last one is done, and the widths read
+// first: the output may share a buffer with either input.
+template <bool Widths, typename Value>
+void each_group(const t_ondavi_lanes &l, Value value)
+{
+    const int padded = (l.n + 3) & ~3;
+    alignas(16) float out[ONDAVI_CHUNK + 8];
+    alignas(16) float width[ONDAVI_CHUNK + 8];
+    if constexpr (Widths) {
+        std::memcpy(width, l.width, static_cast<size_t>(l.n) * sizeof(float));
+        for (int i = l.n; i < padded; ++i)
+            width[i] = 0.0f;
+    }
+    for (int i = 0; i < padded; i += 4) {
+        const t_f4 v = value(load4(l.phase + i), Widths ? load4(width + i) : t_f4{});
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    std::memcpy(l.out, out, static_cast<size_t>(l.n) * sizeof(float));
+}
+
 template <float ***Bank, t_shape Shape>
 void block4(const t_ondavi_lanes &l)
 {
     const float *table = one_table(*Bank, l);
     if (!table)
         return ondavi_block_each(l);
-    // The values of every group of four, kept here until the last one is
-    // done: the output may share a buffer with the widths.
-    const int padded = (l.n + 3) & ~3;
-    alignas(16) float value[ONDAVI_CHUNK + 8];
-    alignas(16) float width[ONDAVI_CHUNK + 8];
-    if constexpr (Shape == t_shape::pulse) {
-        std::memcpy(width, l.width, static_cast<size_t>(l.n) * sizeof(float));
-        for (int i = l.n; i < padded; ++i)
-            width[i] = 0.0f;
+    const auto read = [table](t_f4 phase) { return read4_any(table, phase); };
+    each_group<Shape == t_shape::pulse>(l, [&](t_f4 phase, t_f4 width) { return shaped<Shape>(read, phase, width); });
+}
+
+// ---------------------------------------------------------------- exact
+
+enum class t_series { saw, square, triangle, sawtriangle };
+
+// The correction of ondavi_corrected for one count: add (+1) or take off
+// (-1) the terms first, first + step, ... last; 0 for none.
+struct t_correction {
+    int direction = 0;
+    unsigned int first = 0, last = 0, step = 1;
+};
+
+inline t_correction correction_of(const t_ondavi_table &table, unsigned int n, bool odd)
+{
+    t_correction c;
+    c.step = odd ? 2 : 1;
+    if (n > table.top) {
+        c = {1, table.top + 1, n, c.step};
+    } else if (n < table.top) {
+        const unsigned int first = odd && n % 2 == 1 ? n + 2 : n + 1;
+        // An empty range takes off 0, which leaves the table value as it is.
+        if (first <= table.top)
+            c = {-1, first, table.top, c.step};
     }
-    for (int i = 0; i < padded; i += 4) {
-        const t_f4 phase = load4(l.phase + i);
-        t_f4 v = read4_any(table, phase);
-        if constexpr (Shape == t_shape::negated) {
-            v = -v;
-        } else if constexpr (Shape == t_shape::pulse) {
-            // (b - a) + (0.5 - width) * -2, phase + width not wrapped.
-            const t_f4 w = load4(width + i);
-            const t_f4 b = read4_any(table, phase + w);
-            v = (b - v) + (0.5f - w) * -2.0f;
+    return c;
+}
+
+// The partial sum of the correction's terms at four phases, scaled and
+// rounded once, as the series' ondavi_*part computes it.
+template <t_series S>
+inline t_f4 direct4(const t_correction &c, t_f4 phase)
+{
+    using namespace ondavi_terms;
+    const t_d4 zero = {0.0, 0.0, 0.0, 0.0};
+    t_d4 sum = zero, triangle = zero;
+    for (unsigned int k = c.first;; k += c.step) {
+        const float kf = static_cast<float>(k);
+        const t_d4 sine = __builtin_convertvector(read4_any(ondavi_sin_table, kf * phase), t_d4);
+        if constexpr (S == t_series::triangle) {
+            sum += triangleterm(k % 4 == 3, squared(kf), sine);
+        } else {
+            if constexpr (S == t_series::sawtriangle)
+                if (k % 2 == 1)
+                    triangle += triangleterm(k % 4 == 3, squared(kf), sine);
+            sum += sawterm(reciprocal(k), sine);
         }
-        std::memcpy(value + i, &v, sizeof v);
+        if (c.last - k < c.step)
+            break;
     }
-    std::memcpy(l.out, value, static_cast<size_t>(l.n) * sizeof(float));
+    if constexpr (S == t_series::saw)
+        return __builtin_convertvector(sawscale(sum), t_f4);
+    else if constexpr (S == t_series::square)
+        return __builtin_convertvector(squarescale(sum), t_f4);
+    else if constexpr (S == t_series::triangle)
+        return __builtin_convertvector(trianglescale(sum), t_f4);
+    else
+        return __builtin_convertvector(sawtrianglescale(triangle, sum), t_f4);
+}
+
+// ondavi_corrected at four phases.
+template <t_series S>
+inline t_f4 corrected4(const float *table, const t_correction &c, t_f4 phase)
+{
+    const t_f4 base = read4_any(table, phase);
+    if (c.direction == 0)
+        return base;
+    const t_f4 direct = direct4<S>(c, phase);
+    return c.direction > 0 ? base + direct : base - direct;
+}
+
+// Whether every lane sounds with one count, which it returns.
+inline bool one_count(const t_ondavi_lanes &l, unsigned int &n)
+{
+    n = l.count[0];
+    if (!l.uniform)
+        for (int i = 0; i < l.n; ++i)
+            if (!l.keep[i] || l.count[i] != n)
+                return false;
+    return true;
+}
+
+template <float ***Bank, t_series S, t_shape Shape>
+void exact4(const t_ondavi_lanes &l)
+{
+    unsigned int n = 0;
+    if (!one_count(l, n))
+        return ondavi_block_each(l);
+    const t_ondavi_table nearest = ondavi_nearesttable(n);
+    const float *table = (*Bank)[nearest.index];
+    const t_correction c = correction_of(nearest, n, S == t_series::square || S == t_series::triangle);
+    const auto read = [table, &c](t_f4 phase) { return corrected4<S>(table, c, phase); };
+    each_group<Shape == t_shape::pulse>(l, [&](t_f4 phase, t_f4 width) { return shaped<Shape>(read, phase, width); });
 }
 
 constexpr float ***saws = &ondavi_sawwave_table;
@@ -142,6 +254,12 @@ const t_entry entries[] = {
     {ondavi_triangle_aprox, block4<&ondavi_triangle_table, t_shape::plain>},
     {ondavi_sawtriangle_aprox, block4<&ondavi_sawtriangle_table, t_shape::plain>},
     {ondavi_pulse_aprox, block4<saws, t_shape::pulse>},
+    {ondavi_saw, exact4<saws, t_series::saw, t_shape::negated>},
+    {ondavi_rsaw, exact4<saws, t_series::saw, t_shape::plain>},
+    {ondavi_square, exact4<&ondavi_square_table, t_series::square, t_shape::plain>},
+    {ondavi_triangle, exact4<&ondavi_triangle_table, t_series::triangle, t_shape::plain>},
+    {ondavi_sawtriangle, exact4<&ondavi_sawtriangle_table, t_series::sawtriangle, t_shape::plain>},
+    {ondavi_pulse, exact4<saws, t_series::saw, t_shape::pulse>},
 };
 
 }  // namespace

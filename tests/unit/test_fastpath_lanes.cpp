@@ -126,7 +126,8 @@ TEST_F(FastLanes, ExactFormsStepAsideForAnotherSineSource)
     const ondavi_test::SineSource real(ondavi_sin_real);
     for (const Evaluator &e : evaluators()) {
         if (is_exact(e.wave)) {
-            EXPECT_EQ(ondavi_blockwave(e.wave, t_ondavi_isa::avx2), ondavi_block_each) << e.name;
+            for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2})
+                EXPECT_EQ(ondavi_blockwave(e.wave, isa), ondavi_block_each) << e.name << " " << isa_name(isa);
         }
         for (t_ondavi_isa isa : isas())
             EXPECT_TRUE(matches(e.wave, isa, one_count(12))) << e.name << " " << isa_name(isa);
@@ -139,9 +140,9 @@ TEST_F(FastLanes, AnyOtherEvaluatorRunsSampleBySample)
 {
     for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2})
         EXPECT_EQ(ondavi_blockwave(not_in_the_catalogue, isa), ondavi_block_each);
-    // Without AVX2 only the approximate evaluators have block forms.
+    // Every evaluator of the catalogue has a block form without AVX2 too.
     for (const Evaluator &e : evaluators())
-        EXPECT_EQ(ondavi_blockwave(e.wave, t_ondavi_isa::baseline) == ondavi_block_each, is_exact(e.wave)) << e.name;
+        EXPECT_NE(ondavi_blockwave(e.wave, t_ondavi_isa::baseline), ondavi_block_each) << e.name;
 }
 
 }  // namespace
