@@ -199,21 +199,12 @@ inline unsigned int floor_table(unsigned int n)
 inline void plan_exact(t_plan &p, float **bank, bool odd, unsigned int n)
 {
     const t_ondavi_table table = nearest_table(n);
+    const t_ondavi_correction c = ondavi_correction(table.top, n, odd);
     p.table = bank[table.index];
-    p.direction = 0;
+    p.direction = c.direction;
     p.terms = 0;
-    const unsigned int step = odd ? 2 : 1;
-    if (n > table.top) {
-        p.direction = 1;
-        plan_terms(p, table.top + 1, n, step);
-    } else if (n < table.top) {
-        const unsigned int first = odd && n % 2 == 1 ? n + 2 : n + 1;
-        // An empty range subtracts 0, which leaves the table value as it is.
-        if (first <= table.top) {
-            p.direction = -1;
-            plan_terms(p, first, table.top, step);
-        }
-    }
+    if (c.direction != 0)
+        plan_terms(p, c.first, c.last, c.step);
 }
 
 inline void plan_approximate(t_plan &p, float **bank, unsigned int n)

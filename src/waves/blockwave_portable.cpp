@@ -151,32 +151,10 @@ void block4(const t_ondavi_lanes &l)
 
 enum class t_series { saw, square, triangle, sawtriangle };
 
-// The correction of ondavi_corrected for one count: add (+1) or take off
-// (-1) the terms first, first + step, ... last; 0 for none.
-struct t_correction {
-    int direction = 0;
-    unsigned int first = 0, last = 0, step = 1;
-};
-
-inline t_correction correction_of(const t_ondavi_table &table, unsigned int n, bool odd)
-{
-    t_correction c;
-    c.step = odd ? 2 : 1;
-    if (n > table.top) {
-        c = {1, table.top + 1, n, c.step};
-    } else if (n < table.top) {
-        const unsigned int first = odd && n % 2 == 1 ? n + 2 : n + 1;
-        // An empty range takes off 0, which leaves the table value as it is.
-        if (first <= table.top)
-            c = {-1, first, table.top, c.step};
-    }
-    return c;
-}
-
 // The partial sum of the correction's terms at four phases, scaled and
 // rounded once, as the series' ondavi_*part computes it.
 template <t_series S>
-inline t_f4 direct4(const t_correction &c, t_f4 phase)
+inline t_f4 direct4(const t_ondavi_correction &c, t_f4 phase)
 {
     using namespace ondavi_terms;
     const t_d4 zero = {0.0, 0.0, 0.0, 0.0};
@@ -207,7 +185,7 @@ inline t_f4 direct4(const t_correction &c, t_f4 phase)
 
 // ondavi_corrected at four phases.
 template <t_series S>
-inline t_f4 corrected4(const float *table, const t_correction &c, t_f4 phase)
+inline t_f4 corrected4(const float *table, const t_ondavi_correction &c, t_f4 phase)
 {
     const t_f4 base = read4_any(table, phase);
     if (c.direction == 0)
@@ -235,7 +213,7 @@ void exact4(const t_ondavi_lanes &l)
         return ondavi_block_each(l);
     const t_ondavi_table nearest = ondavi_nearesttable(n);
     const float *table = (*Bank)[nearest.index];
-    const t_correction c = correction_of(nearest, n, S == t_series::square || S == t_series::triangle);
+    const t_ondavi_correction c = ondavi_correction(nearest.top, n, S == t_series::square || S == t_series::triangle);
     const auto read = [table, &c](t_f4 phase) { return corrected4<S>(table, c, phase); };
     each_group<Shape == t_shape::pulse>(l, [&](t_f4 phase, t_f4 width) { return shaped<Shape>(read, phase, width); });
 }

@@ -32,6 +32,28 @@ inline t_ondavi_table ondavi_nearesttable(unsigned int n)
     return ondavi_tableofcount(lrintf(static_cast<float>(n) * 0.125f));
 }
 
+// The direct terms that correct a table holding harmonics 1 .. top to N, as
+// ondavi_corrected applies them: add (+1) or take off (-1) the terms first,
+// first + step, ... last; 0 for none.  The odd series step by 2, and their
+// excess starts at the first odd number above N, so harmonic N itself stays
+// (an empty range takes off nothing).  For the block forms, which run the
+// terms themselves.
+struct t_ondavi_correction {
+    int direction;
+    unsigned int first, last, step;
+};
+
+inline t_ondavi_correction ondavi_correction(unsigned int top, unsigned int n, bool odd)
+{
+    const unsigned int step = odd ? 2 : 1;
+    if (n > top)
+        return {1, top + 1, n, step};
+    const unsigned int first = odd && n % 2 == 1 ? n + 2 : n + 1;
+    if (n < top && first <= top)
+        return {-1, first, top, step};
+    return {0, 0, 0, step};
+}
+
 // Table of the approximate evaluators: floor(N/8), at least 1 and at most
 // ONDAVI_NTABLES, minus one.
 inline unsigned int ondavi_floortable(unsigned int n)
