@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -15,12 +17,28 @@ extern char **environ;
 
 namespace pdrig {
 
+namespace {
+
+std::vector<std::string> split_words(const std::string &text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
 Host Host::from_build() {
 #if defined(ONDAVI_PD_BINARY) && defined(ONDAVI_MODULE_DIR)
-    return {ONDAVI_PD_BINARY, ONDAVI_MODULE_DIR};
+    Host host{{ONDAVI_PD_BINARY}, ONDAVI_MODULE_DIR};
 #else
-    return {"pd", "."};
+    Host host{{"pd"}, "."};
 #endif
+    if (const char *pd = std::getenv("ONDAVI_PD"); pd && *pd) host.pd = split_words(pd);
+    if (const char *dir = std::getenv("ONDAVI_MODULE_DIR"); dir && *dir) host.module_dir = dir;
+    if (const char *slow = std::getenv("ONDAVI_PD_SLOWDOWN"); slow && *slow)
+        host.slowdown = std::max(1.0, std::strtod(slow, nullptr));
+    return host;
 }
 
 WorkDir::WorkDir() {
@@ -74,9 +92,10 @@ RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, do
     const std::string rate = std::to_string(sample_rate);
     const std::string name = patch_path.filename().string();
 
-    std::vector<std::string> args{host.pd, "-nogui", "-nosound", "-nomidi", "-batch", "-nrt",
+    std::vector<std::string> args = host.pd;
+    args.insert(args.end(), {"-nogui", "-nosound", "-nomidi", "-batch", "-nrt",
                                   "-stderr", "-noprefs", "-r", rate, "-path", host.module_dir,
-                                  "-open", name};
+                             "-open", name});
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -92,11 +111,11 @@ RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, do
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, host.pd.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + host.pd);
+    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
 
-    RunResult result = wait_for(pid, timeout_seconds);
+    RunResult result = wait_for(pid, timeout_seconds * host.slowdown);
     result.console = read_lines(log);
     return result;
 }

@@ -10,9 +10,16 @@ namespace pdrig {
 
 // Where the pd binary and the module under test live.
 struct Host {
-    std::string pd;          // the pd executable
-    std::string module_dir;  // the directory of ondavi~.pd_linux, for -path
-    // The pair the build configured (ONDAVI_PD_BINARY, ONDAVI_MODULE_DIR).
+    // The command that starts pd: the executable, or a launcher and its
+    // arguments before it (an emulator, say: "qemu-aarch64 -L ROOT ROOT/usr/bin/pd").
+    std::vector<std::string> pd;
+    std::string module_dir;  // the directory of the built object, for -path
+    // Hosts slower than the machine (an emulator) get this many times the
+    // time a run is allowed.
+    double slowdown = 1;
+    // The pair the build configured (ONDAVI_PD_BINARY, ONDAVI_MODULE_DIR),
+    // unless the environment names another host: ONDAVI_PD (the command,
+    // words split at blanks), ONDAVI_MODULE_DIR, ONDAVI_PD_SLOWDOWN.
     static Host from_build();
 };
 
