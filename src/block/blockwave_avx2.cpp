@@ -10,19 +10,25 @@
 // each term's k, 1/k and k^2) is worked out once per count, in a plan.
 //
 // The file is compiled for AVX2 as a whole; it runs only where the processor
-// reports AVX2 (ondavi_blockwave).  Every function after the pragma has
+// reports AVX2 (ondavi_blockform).  Every function after the pragma has
 // internal linkage, so no AVX2 copy of a shared inline function can be picked
 // by the linker for code that runs elsewhere.
-#include "object/fastpath.h"
-#include "tables/terms.h"
+#include "block/block.h"
+#include "numeric/processor.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
+#include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
 #if ONDAVI_X86
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -118,7 +124,7 @@ inline t_split8 split8(__m256 phase)
 
 // ---------------------------------------------------------------- plans
 
-enum class t_series { saw, square, triangle, sawtriangle };
+using t_series = t_ondavi_series;
 
 // One direct term: k in single precision, 1/k, k^2 formed in single
 // precision and widened, and the triangle's sign.
@@ -386,20 +392,24 @@ inline __m256 negate8(__m256 v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f))
 
 // ---------------------------------------------------------------- evaluators
 
-// What a block form needs to know about its evaluator: how a plan is made
-// for a count, and how the values of a run of lanes follow from a plan.
-enum class t_shape { plain, negated, pulse };
+// What a block form needs to know about its evaluator, from catalogue entry
+// W: how a plan is made for a count, and how the values of a run of lanes
+// follow from a plan.
+using t_shape = t_ondavi_shape;
 
-template <float ***Bank, t_series S, bool Exact, t_shape Shape>
+template <unsigned W, bool Exact>
 struct t_wave8 {
+    static constexpr t_series S = ondavi_catalogue[W].series;
+    static constexpr t_shape Shape = ondavi_catalogue[W].shape;
     static constexpr bool widths = Shape == t_shape::pulse;
     static constexpr bool by_table = !Exact;
     static void plan(t_plan &p, unsigned int n)
     {
+        float **bank = *ondavi_catalogue[W].bank;
         if constexpr (Exact)
-            plan_exact(p, *Bank, S == t_series::square || S == t_series::triangle, n);
+            plan_exact(p, bank, ondavi_bankof(S).odd, n);
         else
-            plan_approximate(p, *Bank, n);
+            plan_approximate(p, bank, n);
     }
     // One sawtooth (or other series) value per lane at `at`, into out.
     static void one(const t_plan &p, const float *at, t_range r, t_work &w, float *out, bool cycle)
@@ -606,40 +616,13 @@ void block8(const t_ondavi_lanes &l)
     return block_runs<Wave>(l, w, cycle);
 }
 
-constexpr float ***saws = &ondavi_sawwave_table;
-constexpr float ***squares = &ondavi_square_table;
-constexpr float ***triangles = &ondavi_triangle_table;
-constexpr float ***sawtriangles = &ondavi_sawtriangle_table;
-
-template <bool Exact>
-struct t_family {
-    using saw = t_wave8<saws, t_series::saw, Exact, t_shape::negated>;
-    using rsaw = t_wave8<saws, t_series::saw, Exact, t_shape::plain>;
-    using square = t_wave8<squares, t_series::square, Exact, t_shape::plain>;
-    using triangle = t_wave8<triangles, t_series::triangle, Exact, t_shape::plain>;
-    using sawtriangle = t_wave8<sawtriangles, t_series::sawtriangle, Exact, t_shape::plain>;
-    using pulse = t_wave8<saws, t_series::saw, Exact, t_shape::pulse>;
-};
-
-struct t_entry {
-    t_wavefunc wave;
-    t_ondavi_blockfunc block;
-};
-
-const t_entry entries[] = {
-    {ondavi_saw, block8<t_family<true>::saw>},
-    {ondavi_rsaw, block8<t_family<true>::rsaw>},
-    {ondavi_square, block8<t_family<true>::square>},
-    {ondavi_triangle, block8<t_family<true>::triangle>},
-    {ondavi_sawtriangle, block8<t_family<true>::sawtriangle>},
-    {ondavi_pulse, block8<t_family<true>::pulse>},
-    {ondavi_saw_aprox, block8<t_family<false>::saw>},
-    {ondavi_rsaw_aprox, block8<t_family<false>::rsaw>},
-    {ondavi_square_aprox, block8<t_family<false>::square>},
-    {ondavi_triangle_aprox, block8<t_family<false>::triangle>},
-    {ondavi_sawtriangle_aprox, block8<t_family<false>::sawtriangle>},
-    {ondavi_pulse_aprox, block8<t_family<false>::pulse>},
-};
+// The block forms of every catalogue entry, exact then approximate.
+template <size_t... W>
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_sequence<W...>)
+{
+    return {block8<t_wave8<W, true>>..., block8<t_wave8<W, false>>...};
+}
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 
@@ -649,15 +632,12 @@ const t_entry entries[] = {
 #pragma GCC pop_options
 #endif
 
-t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave)
+t_ondavi_blockfunc ondavi_blockwave_avx2(unsigned entry, bool approximate)
 {
-    for (const t_entry &e : entries)
-        if (e.wave == wave)
-            return e.block;
-    return nullptr;
+    return entry < ONDAVI_NWAVES ? forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
 }
 
 #else
 // No AVX2 forms on other processors: the baseline serves every evaluator.
-t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc) { return nullptr; }
+t_ondavi_blockfunc ondavi_blockwave_avx2(unsigned, bool) { return nullptr; }
 #endif

@@ -11,11 +11,17 @@
 // split takes the short form that holds for 2048 phase in [0, 2^31), which
 // covers every phase the routine hands over; a group of lanes outside it
 // (only the pulse's phase + width can be) reads lane by lane.
-#include "object/fastpath.h"
-#include "tables/terms.h"
+#include "block/block.h"
+#include "numeric/interp.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
+#include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -79,7 +85,7 @@ inline t_f4 load4(const float *at)
     return v;
 }
 
-enum class t_shape { plain, negated, pulse };
+using t_shape = t_ondavi_shape;
 
 // ondavi_floortable in integers: min(max(N / 8, 1), 138) - 1, the same table
 // for every count (from 2^24 up, where the float of N rounds, both give 137).
@@ -149,7 +155,7 @@ void block4(const t_ondavi_lanes &l)
 
 // ---------------------------------------------------------------- exact
 
-enum class t_series { saw, square, triangle, sawtriangle };
+using t_series = t_ondavi_series;
 
 // The partial sum of the correction's terms at four phases, scaled and
 // rounded once, as the series' ondavi_*part computes it.
@@ -213,39 +219,34 @@ void exact4(const t_ondavi_lanes &l)
         return ondavi_block_each(l);
     const t_ondavi_table nearest = ondavi_nearesttable(n);
     const float *table = (*Bank)[nearest.index];
-    const t_ondavi_correction c = ondavi_correction(nearest.top, n, S == t_series::square || S == t_series::triangle);
+    const t_ondavi_correction c = ondavi_correction(nearest.top, n, ondavi_bankof(S).odd);
     const auto read = [table, &c](t_f4 phase) { return corrected4<S>(table, c, phase); };
     each_group<Shape == t_shape::pulse>(l, [&](t_f4 phase, t_f4 width) { return shaped<Shape>(read, phase, width); });
 }
 
-constexpr float ***saws = &ondavi_sawwave_table;
+// The block forms of catalogue entry W.
+template <unsigned W>
+void approximate_form(const t_ondavi_lanes &l)
+{
+    block4<ondavi_catalogue[W].bank, ondavi_catalogue[W].shape>(l);
+}
+template <unsigned W>
+void exact_form(const t_ondavi_lanes &l)
+{
+    exact4<ondavi_catalogue[W].bank, ondavi_catalogue[W].series, ondavi_catalogue[W].shape>(l);
+}
 
-struct t_entry {
-    t_wavefunc wave;
-    t_ondavi_blockfunc block;
-};
-
-const t_entry entries[] = {
-    {ondavi_saw_aprox, block4<saws, t_shape::negated>},
-    {ondavi_rsaw_aprox, block4<saws, t_shape::plain>},
-    {ondavi_square_aprox, block4<&ondavi_square_table, t_shape::plain>},
-    {ondavi_triangle_aprox, block4<&ondavi_triangle_table, t_shape::plain>},
-    {ondavi_sawtriangle_aprox, block4<&ondavi_sawtriangle_table, t_shape::plain>},
-    {ondavi_pulse_aprox, block4<saws, t_shape::pulse>},
-    {ondavi_saw, exact4<saws, t_series::saw, t_shape::negated>},
-    {ondavi_rsaw, exact4<saws, t_series::saw, t_shape::plain>},
-    {ondavi_square, exact4<&ondavi_square_table, t_series::square, t_shape::plain>},
-    {ondavi_triangle, exact4<&ondavi_triangle_table, t_series::triangle, t_shape::plain>},
-    {ondavi_sawtriangle, exact4<&ondavi_sawtriangle_table, t_series::sawtriangle, t_shape::plain>},
-    {ondavi_pulse, exact4<saws, t_series::saw, t_shape::pulse>},
-};
+// Every catalogue entry's, exact then approximate.
+template <size_t... W>
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_sequence<W...>)
+{
+    return {exact_form<W>..., approximate_form<W>...};
+}
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 
-t_ondavi_blockfunc ondavi_blockwave_portable(t_wavefunc wave)
+t_ondavi_blockfunc ondavi_blockwave_portable(unsigned entry, bool approximate)
 {
-    for (const t_entry &e : entries)
-        if (e.wave == wave)
-            return e.block;
-    return nullptr;
+    return entry < ONDAVI_NWAVES ? forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
 }
