@@ -32,22 +32,18 @@ typedef double t_d4 __attribute__((vector_size(32)));
 // Whether 2048 phase lies in [0, 2^31) in every lane.
 inline bool positive4(t_f4 s)
 {
-    const t_i4 inside = (s >= 0.0f) & (s < 0x1p31f);
+    const t_i4 inside = (s >= 0.0f) & (s < ONDAVI_SPLITTOP);
     return inside[0] & inside[1] & inside[2] & inside[3];
 }
 
-// ondavi_lookup4 of four phases whose 2048 phase lies in [0, 2^31).  From
-// 2^-9 up s lies on the 2^-32 grid of the bias split, so floor(s) mod 2048
-// and s - floor(s) are the index and the fraction, both exact; below 2^-9
-// the fraction is s rounded to that grid, which adding and taking off 2^-9
-// does (the sum lies where floats are 2^-32 apart, ties to even as in the
-// split).
+// ondavi_lookup4 of four phases whose 2048 phase lies in [0, 2^31): the
+// short split (numeric/split.h), the four points, and the four-point read's
+// steps (numeric/interp.h) on four lanes.
 inline t_f4 read4(const float *table, t_f4 s)
 {
-    const t_i4 whole = __builtin_convertvector(s, t_i4);
-    const t_i4 index = whole & (ONDAVI_TABSIZE - 1);
-    const t_f4 grid = {0x1p-9f, 0x1p-9f, 0x1p-9f, 0x1p-9f};
-    const t_f4 fraction = s < grid ? (s + grid) - grid : s - __builtin_convertvector(whole, t_f4);
+    t_i4 index;
+    t_f4 fraction;
+    ondavi_split_positive(s, index, fraction);
     t_f4 y0, y1, y2, y3;
     for (int j = 0; j < 4; ++j) {
         const float *p = table + index[j];
@@ -56,14 +52,8 @@ inline t_f4 read4(const float *table, t_f4 s)
         y2[j] = p[2];
         y3[j] = p[3];
     }
-    const t_f4 e = y2 - y1;
-    const t_f4 g = (y3 - y0) - 3.0f * e;
-    const t_f4 h = (y3 + 2.0f * y0) - 3.0f * y1;
-    const t_f4 x = fraction * g + h;
-    constexpr double sixth = static_cast<double>(0.1666667f);
-    const t_d4 f = __builtin_convertvector(fraction, t_d4);
-    const t_d4 y = __builtin_convertvector(e, t_d4) - ((1.0 - f) * __builtin_convertvector(x, t_d4)) * sixth;
-    return __builtin_convertvector(__builtin_convertvector(y1, t_d4) + f * y, t_f4);
+    const t_ondavi_interp<t_f4> v = ondavi_interp_single(y0, y1, y2, y3, fraction);
+    return ondavi_interp_double<t_d4>(fraction, v.e, v.x, y1);
 }
 
 // The same four reads, at phases anywhere.
@@ -179,14 +169,7 @@ inline t_f4 direct4(const t_ondavi_correction &c, t_f4 phase)
         if (c.last - k < c.step)
             break;
     }
-    if constexpr (S == t_series::saw)
-        return __builtin_convertvector(sawscale(sum), t_f4);
-    else if constexpr (S == t_series::square)
-        return __builtin_convertvector(squarescale(sum), t_f4);
-    else if constexpr (S == t_series::triangle)
-        return __builtin_convertvector(trianglescale(sum), t_f4);
-    else
-        return __builtin_convertvector(sawtrianglescale(triangle, sum), t_f4);
+    return __builtin_convertvector(seriesscale<S>(sum, triangle), t_f4);
 }
 
 // ondavi_corrected at four phases.

@@ -18,6 +18,7 @@
 
 #include "numeric/accumulator.h"
 #include "numeric/processor.h"
+#include "numeric/split.h"
 
 #if ONDAVI_X86
 #include <immintrin.h>
@@ -340,7 +341,7 @@ struct t_avx2 {
         __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
         for (int i = 0; i < n; i += 8) {
             const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
-            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(ONDAVI_GRIDFLOOR), _CMP_GE_OQ),
                                                          _mm256_cmp_ps(p, _mm256_set1_ps(below), _CMP_LT_OQ)));
         }
         return _mm256_movemask_ps(inside) == 0xff;
@@ -434,7 +435,7 @@ struct t_avx2 {
             watch8(watch, f);
             chain8(chain, p, _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f))), phase + i);
         }
-        if (!watch_end(watch, c.inv, 0x1p-9f, low, high))
+        if (!watch_end(watch, c.inv, ONDAVI_GRIDFLOOR, low, high))
             return false;
         last = chain_end(chain, a0);
         return last < binade_end;
@@ -529,7 +530,7 @@ struct t_avx2 {
     {
         if (!prefix_fits(a0, n))
             return false;
-        if (frequency[0] * c.inv >= 0x1p-9f)
+        if (frequency[0] * c.inv >= ONDAVI_GRIDFLOOR)
             return prefix_grid(c, a0, frequency, n, phase, last, low, high) ||
                    prefix_ties(c, a0, frequency, n, phase, last, low, high);
         return prefix_ties(c, a0, frequency, n, phase, last, low, high);

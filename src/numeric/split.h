@@ -18,9 +18,11 @@
 // The bias split covers 2048 phase in [-ONDAVI_SPLITRANGE, ONDAVI_SPLITRANGE):
 // 2^19, one table position per 2^-11 cycle.
 inline constexpr float ONDAVI_SPLITRANGE = 524288.0f;
-// From ONDAVI_SPLITGRID (2^-9) up, a single-precision s lies on the 2^-32
-// grid of the bias split; below it the split rounds s to that grid.
-inline constexpr float ONDAVI_SPLITGRID = 0x1p-9f;
+// From 2^-9 up every single-precision number is a multiple of 2^-32, the
+// grid of the bias split and of the phase accumulator (a float in
+// [2^-9, 2^-8) has 24 bits from 2^-9 down to 2^-32); below, the split
+// rounds a number to that grid.
+inline constexpr float ONDAVI_GRIDFLOOR = 0x1p-9f;
 // The short split of the block forms holds for 2048 phase in
 // [0, ONDAVI_SPLITTOP): 2^31, the range of a 32-bit truncation.
 inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
@@ -87,7 +89,7 @@ template <class F, class I>
 [[gnu::always_inline]] inline void ondavi_split_positive(F s, I &index, F &fraction)
 {
     const I whole = ondavi_convert<I>(s);
-    const F grid = F{} + ONDAVI_SPLITGRID;
+    const F grid = F{} + ONDAVI_GRIDFLOOR;
     index = whole & static_cast<int>(ONDAVI_TABSIZE - 1);
     fraction = s < grid ? (s + grid) - grid : s - ondavi_convert<F>(whole);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "numeric/constants.h"
+#include "numeric/terms.h"
 #include "tables/partials.h"
 
 // Banks: ONDAVI_NTABLES wavetables each; table g holds harmonics 1..8(g+1).
@@ -13,8 +14,7 @@ extern float **ondavi_sawtriangle_table;
 
 bool ondavi_dmakewavetable(float **bank, unsigned int g, t_partialfunc partial);
 
-// The series, in the order their banks are obtained, filled and returned.
-enum class t_ondavi_series : unsigned { saw, triangle, square, sawtriangle };
+// One bank per series (numeric/terms.h), in the series' order.
 inline constexpr unsigned ONDAVI_NBANKS = 4;
 
 struct t_ondavi_bank {
