@@ -96,10 +96,19 @@ inline t_split8 split8_any(__m256 s0)
             _mm256_set_m128(_mm256_cvtpd_ps(fraction_high), _mm256_cvtpd_ps(fraction_low))};
 }
 
-// The double-precision tail of the four-point interpolation for four lanes.
+// The double-precision tail of the four-point interpolation for four lanes:
+// ondavi_interp_double (numeric/interp.h) step for step, in intrinsics.  A
+// copy for speed: GCC compiles the template's float-to-double conversions
+// here into slower code (the AVX2 block forms ran about 20% slower with it).
+// tests/unit/test_fastpath_lanes.cpp holds the two equal: every AVX2 block
+// form against its evaluator, which reads through numeric/interp.h.
 inline __m128 interp_tail(__m128 f, __m128 e, __m128 x, __m128 y1)
 {
-    return ondavi_interp_double<__m256d>(f, e, x, y1);
+    const __m256d sixth = _mm256_set1_pd(ONDAVI_SIXTH);
+    const __m256d fd = _mm256_cvtps_pd(f);
+    const __m256d inner = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), fd), _mm256_cvtps_pd(x)), sixth);
+    const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(e), inner);
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(y1), _mm256_mul_pd(fd, y)));
 }
 
 // The short split (numeric/split.h) of s = 2048 phase from 0 to 2^31: every

@@ -30,7 +30,9 @@ template <class F>
 }
 
 // The double-precision steps (D the double lanes of F's width) and the one
-// rounding back to single precision.
+// rounding back to single precision.  The AVX2 block forms keep a copy of
+// these steps in intrinsics, for speed (interp_tail in
+// block/blockwave_avx2.cpp); the block forms' tests hold the two equal.
 template <class D, class F>
 [[gnu::always_inline]] inline F ondavi_interp_double(F fraction, F e, F x, F y1)
 {
