@@ -9,7 +9,8 @@ estimates the rectangle Pd draws for each box and fails on
   - a box outside its canvas's window (Pd would show scrollbars),
   - a window that does not fit a 1280x800 screen with its menu bar and title,
   - a connection whose straight line passes through another box,
-  - more than MAX_FANIN connections into one inlet (use [t a] or [s]/[r]).
+  - more than MAX_FANIN connections into one inlet of anything but a [t a]
+    (gather a column of messages into a [t a], or use [s]/[r]).
 
 How Pd 0.53 sizes a box (g_rtext.c, g_text.c): the text is the box's atoms
 joined by blanks (no blank before a comma, a newline after a semicolon,
@@ -384,7 +385,7 @@ def check_canvas(c, problems):
                                     % (where, a.name(), b.name(), o.name()))
                     break
     for (dst, inno), n in fanin.items():
-        if n > MAX_FANIN:
+        if n > MAX_FANIN and c.boxes[dst].cls not in ('t', 'trigger'):
             problems.append('%s: %d wires into inlet %d of %s: gather them with [t a] or [s]/[r]'
                             % (where, n, inno, c.boxes[dst].name()))
     for sub in getattr(c, 'subs', []):
