@@ -298,7 +298,7 @@ def label_of(b, lw, lh, *_):
     b.drawn = b.rect
     b.labels = []
     a = b.args
-    idx = {'tgl': 4, 'bng': 5, 'hsl': 7, 'vsl': 7}[b.cls]
+    idx = {'tgl': 4, 'bng': 6, 'hsl': 8, 'vsl': 8}[b.cls]
     try:
         label, ldx, ldy, size = a[idx], int(a[idx + 1]), int(a[idx + 2]), int(a[idx + 4])
     except (IndexError, ValueError):
