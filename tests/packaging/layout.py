@@ -2,6 +2,7 @@
 """Checks that Pd patches read at a glance.
 
     layout.py PATCH.pd...
+    layout.py --gui-dump DUMP PATCH.pd...   (compare with the real GUI)
 
 For every canvas of every patch (each subpatch has a window of its own) it
 estimates the rectangle Pd draws for each box and fails on
@@ -26,14 +27,20 @@ the inlet's left edge at the box's top.
 
 Font metrics are what the GUI measures and sends to Pd at start-up
 (DejaVu Sans Mono, the Debian default).  Validated against puredata-gui
-0.53.1 under Xvfb (Tk 8.6), by dumping every canvas item's coordinates from
-a GUI plugin and by screenshots (`import -window root`):
-  size 12 -> 7 x 15 px per character, size 10 -> 6 x 13, 8 -> 5 x 10,
-  16 -> 10 x 19; IEM labels are drawn at their own pixel size (10 -> 6 px
-  wide, 13 px high, centred on the label's y).
-Every box rectangle of ondavi~-help.pd (with [pd reference] and [pd META]
-open) and of the demo patches matched the estimate to the pixel, and each
-box's inlet and outlet count matched the table below.
+0.53.1 (Tk 8.6) under Xvfb, 2026-12-24, with scripts/layout-vs-gui.sh (a
+GUI plugin dumps every canvas item's coordinates; `layout.py --gui-dump`
+compares) and with screenshots (`import -window root`):
+  - measured fonts: size 12 -> 7 x 15 px per character, 10 -> 6 x 13,
+    8 -> 5 x 10, 16 -> 10 x 19; IEM labels at their own pixel size (10 ->
+    6 px wide, 13 high, centred on the label's y);
+  - all 188 outlines (120 in ondavi~-help.pd with [pd reference],
+    [pd META], [pd notes] and [pd spectrum] open, 68 in the demo and its two
+    abstractions) matched the estimate to the pixel: boxes with their
+    message flags, the toggle, the slider and their labels;
+  - every comment wrapped into the estimated number of lines;
+  - each window's canvas had exactly its saved size (1260 x 710 for the
+    help patch: no scrollbar, so nothing lies outside), and the toplevel is
+    32 px taller for the menu bar (1260 x 742).
 """
 import os
 import re
@@ -264,7 +271,7 @@ def measure(b, canvas):
     if b.kind == 'obj' and b.cls in ('tgl', 'bng'):
         size = int(float(b.args[0]))
         b.rect = (x, y, x + size, y + size)
-        label_of(b, 6, 7, 8, 13)
+        label_of(b)
         return
     if b.kind == 'obj' and b.cls in ('hsl', 'vsl'):
         w, h = int(float(b.args[0])), int(float(b.args[1]))
@@ -272,7 +279,7 @@ def measure(b, canvas):
             b.rect = (x - 3, y, x + w + 2, y + h)
         else:
             b.rect = (x, y - 2, x + w, y + h + 3)
-        label_of(b, 6, 7, 8, 12)
+        label_of(b)
         return
     if b.kind in ('floatatom', 'symbolatom'):
         b.rect = b.drawn = (x, y, x + max(b.width, 0 if b.width else 3) * fw + 2, y + fh + 4)
@@ -292,7 +299,7 @@ def measure(b, canvas):
     b.drawn = (x, y, x + w + flag, y + h)
 
 
-def label_of(b, lw, lh, *_):
+def label_of(b):
     """IEM GUIs: the label (if any) is drawn beside the box at (ldx, ldy)."""
     x1, y1, x2, y2 = b.rect
     b.drawn = b.rect
@@ -401,6 +408,39 @@ def boxes_of(c):
         yield from boxes_of(sub)
 
 
+def compare_gui(dump, paths):
+    """Compares the estimates with a dump of the GUI's canvas items
+    (scripts/layout-vs-gui.sh writes it): box outlines, IEM rectangles and
+    labels, in every window.  Returns the number of mismatches."""
+    import re
+    seen = set()
+    for line in open(dump, encoding='utf-8'):
+        m = re.match(r'item \S+ (line|polygon|rectangle) \{(?:\S+OBJ )?(\S+?)(R (obj|msg|atom)|BASE)\} \{([^}]*)\}', line)
+        if m:
+            v = [round(float(t)) for t in m.group(5).split()]
+            seen.add((min(v[0::2]), min(v[1::2]), max(v[0::2]), max(v[1::2])))
+        m = re.match(r'item \S+ text \{\S+ \S+LABEL label text\} \{[^}]*\} \{(\d+) (\d+) (\d+) (\d+)\}', line)
+        if m:   # Tk's bounding box of a text is 1 px larger all round
+            x1, y1, x2, y2 = (int(g) for g in m.groups())
+            seen.add((x1 + 1, y1, x2 - 1, y2))
+    bad = good = 0
+    for path in paths:
+        top = parse(path)
+        check_canvas(top, [])
+        for c, b in boxes_of(top):
+            if b.kind == 'text' or (b.sub is not None and b.sub.gop):
+                continue
+            want = [b.drawn] + getattr(b, 'labels', []) if b.kind == 'msg' else [b.rect] + getattr(b, 'labels', [])
+            for r in want:
+                if tuple(r) in seen:
+                    good += 1
+                else:
+                    bad += 1
+                    print('layout: %s: %s estimated at %s, not drawn there' % (c.name, b.name(), r))
+    print('layout: %d outlines as estimated, %d not' % (good, bad))
+    return bad
+
+
 def main(paths):
     problems = []
     for path in paths:
@@ -415,4 +455,6 @@ def main(paths):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) > 2 and sys.argv[1] == '--gui-dump':
+        sys.exit(1 if compare_gui(sys.argv[2], sys.argv[3:]) else 0)
     sys.exit(main(sys.argv[1:]))
