@@ -5,19 +5,14 @@
 # coordinates to a file, and checks each box outline against the estimate.
 # Run it after a change of Pd, Tk or fonts:
 #   scripts/layout-vs-gui.sh [BUILD_DIR]
-# Needs xvfb and puredata-gui (scripts/screenshot-help.sh installs them).
+# Installs xvfb and puredata-gui when missing (scripts/gui-display.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-work="$(mktemp -d)"
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-read -r display <"$work/display"
-export DISPLAY=":$display"
+. scripts/gui-display.sh
+gui_packages
+gui_display 1600x1200
+work=$gui_work
 
 mkdir "$work/plugin"
 cat >"$work/plugin/dump-plugin.tcl" <<'TCL'

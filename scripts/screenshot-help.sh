@@ -12,31 +12,15 @@ build="${1:-build}"
 out="${2:-docs/images/help-patch.png}"
 help="$PWD/ondavi~-help.pd"
 
-need=()
-for p in xvfb puredata-gui imagemagick xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if ((${#need[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+. scripts/gui-display.sh
+gui_packages
 [ -f "$build/ondavi~.pd_linux" ] || { echo "screenshot-help: no ondavi~.pd_linux in $build (build first)" >&2; exit 1; }
 
-# A display of the size the help patch is laid out for; -displayfd picks a
-# free display number and writes it into the pipe.
-work="$(mktemp -d)"
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-read -r display <"$work/display"
-export DISPLAY=":$display"
+# A display of the size the help patch is laid out for.
+gui_display 1280x800
 
 pd -nosound -nomidi -nrt -noprefs -path "$build" -open "$help" -send "pd dsp 1" >/dev/null 2>&1 &
-pids+=("$!")
+gui_pids+=("$!")
 window=""
 for _ in $(seq 50); do
   window=$(xdotool search --name "^ondavi~-help.pd" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
