@@ -22,7 +22,7 @@ pd_wrapper=()
 # seconds times ONDAVI_PD_SLOWDOWN.  Returns Pd's exit status (124 on time out).
 pd_headless() {
   local log=$1 limit
-  limit=$(awk -v t="$2" -v f="${ONDAVI_PD_SLOWDOWN:-1}" 'BEGIN { printf "%d", t * f + 0.5 }')
+  limit=$(awk -v t="$2" -v f="${ONDAVI_PD_SLOWDOWN:-1}" 'BEGIN { l = int(t * f + 0.5); print (l < 1 ? 1 : l) }')
   shift 2
   local command=(timeout "$limit" "${pd_wrapper[@]}" "${pd_command[@]}"
                  -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r "$pd_rate" "$@")
