@@ -6,7 +6,9 @@
 #   ONDAVI_PD           the command words that start Pd (default: pd), so that
 #                       another host runs the same way, e.g.
 #                       ONDAVI_PD="qemu-aarch64 -L ROOT ROOT/usr/bin/pd"
-#   ONDAVI_PD_SLOWDOWN  a factor for every time limit, for slow hosts (default 1)
+#   ONDAVI_PD_SLOWDOWN  a factor of 1 or more for every time limit, for slow
+#                       hosts (default 1)
+# as the C++ rig reads them (tests/e2e/rig/pd_process.h).
 # Shell variables the caller may set before a call:
 #   pd_rate             the sample rate (default 44100)
 #   pd_wrapper          an array of words put before Pd's (valgrind and its options, say)
@@ -22,7 +24,7 @@ pd_wrapper=()
 # seconds times ONDAVI_PD_SLOWDOWN.  Returns Pd's exit status (124 on time out).
 pd_headless() {
   local log=$1 limit
-  limit=$(awk -v t="$2" -v f="${ONDAVI_PD_SLOWDOWN:-1}" 'BEGIN { l = int(t * f + 0.5); print (l < 1 ? 1 : l) }')
+  limit=$(awk -v t="$2" -v f="${ONDAVI_PD_SLOWDOWN:-1}" 'BEGIN { if (f < 1) f = 1; l = int(t * f + 0.5); print (l < 1 ? 1 : l) }')
   shift 2
   local command=(timeout "$limit" "${pd_wrapper[@]}" "${pd_command[@]}"
                  -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r "$pd_rate" "$@")
