@@ -5,7 +5,7 @@
 // AVX2), all in one run, each group next to the loop of Pd's [osc~] ("osc").
 // Reported per sample: ns/sample = 1e9 / items_per_second.
 //
-//   build-perf/bench/ondavi_bench --benchmark_filter=Perform
+//   build/perf/bench/ondavi_bench --benchmark_filter=Perform
 //   scripts/bench-ratios.sh          (medians and ratios to [osc~])
 #include <benchmark/benchmark.h>
 
