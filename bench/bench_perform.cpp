@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "numeric/accumulator.h"
-#include "object/perform.h"
 #include "object/ondavi.h"
+#include "object/perform.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ std::vector<float> frequency_input(float f, bool swept)
     return v;
 }
 
-void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path,
-         int length)
+void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path, int length)
 {
     tables();
     const t_ondavi_wave *w = ondavi_findwave(gensym(name));

@@ -5,5 +5,5 @@
 #include "block/block.h"
 #include "object/ondavi.h"
 
-void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out,
-                         int n, t_ondavi_path path);
+void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out, int n,
+                         t_ondavi_path path);

@@ -12,16 +12,17 @@ t_class *ondavi_class = nullptr;
 namespace {
 
 // A method taking one argument of the given type, registered under selector.
-void add_method(t_method fn, const char *selector, t_atomtype type) {
+void add_method(t_method fn, const char *selector, t_atomtype type)
+{
     class_addmethod(ondavi_class, fn, gensym(selector), type, A_NULL);
 }
 
 }  // namespace
 
-extern "C" void ondavi_tilde_setup(void) {
-    ondavi_class = class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new),
-                             host_cast<t_method>(ondavi_delete), sizeof(t_ondavi),
-                             CLASS_DEFAULT, A_GIMME, A_NULL);
+extern "C" void ondavi_tilde_setup(void)
+{
+    ondavi_class = class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new), host_cast<t_method>(ondavi_delete),
+                             sizeof(t_ondavi), CLASS_DEFAULT, A_GIMME, A_NULL);
     // What CLASS_MAINSIGNALIN computes, without its member access through a
     // null pointer: the left inlet is a signal inlet whose scalar is x_f.
     class_domainsignalin(ondavi_class, static_cast<int>(offsetof(t_ondavi, x_f)));

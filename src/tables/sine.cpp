@@ -19,10 +19,7 @@ double ondavi_sin_real(float phase)
     return std::sin(static_cast<double>(phase) * twopi);
 }
 
-double ondavi_sin_4point(float phase)
-{
-    return ondavi_lookup4(ondavi_sin_table, phase);
-}
+double ondavi_sin_4point(float phase) { return ondavi_lookup4(ondavi_sin_table, phase); }
 
 bool ondavi_makesintable()
 {

@@ -126,8 +126,8 @@ TEST_F(TableLifecycle, BuildCountDownTeardownRebuild)
 
     host::clear_lines();
     expect_build_gives(first);
-    EXPECT_EQ(host::texts(), (std::vector<std::string>{"ondavi~: creating look up tables",
-                                                       "ondavi~: deleting look up tables"}));
+    EXPECT_EQ(host::texts(),
+              (std::vector<std::string>{"ondavi~: creating look up tables", "ondavi~: deleting look up tables"}));
 }
 
 // The build reads the math library's sine, whatever source was current.

@@ -24,8 +24,8 @@ struct Host {
 };
 
 struct RunResult {
-    bool finished = false;   // exited before the timeout (else it was killed)
-    int exit_status = -1;    // its exit status when it finished normally
+    bool finished = false;             // exited before the timeout (else it was killed)
+    int exit_status = -1;              // its exit status when it finished normally
     std::vector<std::string> console;  // stderr, line by line
 };
 
@@ -50,7 +50,6 @@ private:
 // Runs `pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r RATE
 // -path MODULE_DIR -open PATCH` in the patch's directory.  A patch that does
 // not quit by itself is killed after timeout_seconds.
-RunResult run_pd(const Host &host, const std::string &patch, int sample_rate,
-                 double timeout_seconds = 30);
+RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, double timeout_seconds = 30);
 
 }  // namespace pdrig

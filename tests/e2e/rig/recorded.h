@@ -16,9 +16,11 @@ namespace pdrig {
 
 inline float as_recorded(float f) { return PD_BIGORSMALL(f) ? 0.0f : f; }
 
-inline std::vector<float> as_recorded(std::span<const float> samples) {
+inline std::vector<float> as_recorded(std::span<const float> samples)
+{
     std::vector<float> out(samples.begin(), samples.end());
-    for (float &f : out) f = as_recorded(f);
+    for (float &f : out)
+        f = as_recorded(f);
     return out;
 }
 
