@@ -67,26 +67,39 @@ inline double magnitude(double v) { return v < 0 ? -v : v; }
 
 // The argument reduced by pi/64: x = k*pi/64 + r.
 struct t_ondavi_reduced {
+    double k;
     unsigned step;  // k mod 128
     t_ondavi_dd r;
 };
 
 // k*piece is exact for |k| < 2^21 (pieces of at most 32 bits), which
-// |x| <= 65536 ensures.  x - k*piece1 is exact (Sterbenz: both lie within a
-// factor of 2 of each other whenever k != 0).  Each further piece is taken
-// off a pair: when the difference cancels a bit or more, the subtraction is
-// exact again; otherwise its error is about 2^-105 of the result, so r
-// keeps about 104 bits however far it cancels.
-t_ondavi_reduced reduce(double x)
+// |x| <= 65536 ensures.  x - k*piece0 is exact (Sterbenz: both lie within a
+// factor of 2 of each other whenever k != 0), and so is the pair of its
+// difference with k*piece1.  With the third piece, r is within 2^-86 of
+// x - k*pi/64 (2^21 times the 2^-107 that the three pieces leave of pi/64,
+// and the rounding of the low part).
+t_ondavi_reduced reduce_quick(double x)
 {
     constexpr double rounder = 6755399441055744.0;  // 1.5*2^52: rounds to an integer
     const double k = (x * ondavi_inv_step + rounder) - rounder;
+    const t_ondavi_dd s = two_sum(x - k * ondavi_step_pieces[0], -(k * ondavi_step_pieces[1]));
+    // Normalized, |lo| at most half a unit of hi: the quick series take r^2
+    // from hi alone.  (two_sum: after a deep cancellation lo may be the larger.)
+    return {k, static_cast<unsigned>(static_cast<int>(k)) & 127u, two_sum(s.hi, s.lo - k * ondavi_step_pieces[2])};
+}
+
+// All five pieces, each taken off a pair: when the difference cancels a bit
+// or more, the subtraction is exact again; otherwise its error is about
+// 2^-105 of the result, so r keeps about 104 bits however far it cancels,
+// plus 2^-140 (2^21 times what the pieces leave of pi/64).
+t_ondavi_dd reduce_full(double x, double k)
+{
     t_ondavi_dd r = {x - k * ondavi_step_pieces[0], 0.0};
     for (int i = 1; i < 5; ++i) {
         const t_ondavi_dd s = two_sum(r.hi, -(k * ondavi_step_pieces[i]));
         r = two_sum(s.hi, s.lo + r.lo);
     }
-    return {static_cast<unsigned>(static_cast<int>(k)) & 127u, r};
+    return r;
 }
 
 struct t_ondavi_table_pair {
@@ -117,7 +130,7 @@ inline bool decide(double hi, double lo, double err, double &result)
 // sin(r) - r to r^8 and r^9 leave about 2^-75 and 2^-90; their evaluation,
 // r^2 from the high part alone, and the sum of the small terms, 2^-62 of
 // |S| and 2^-63 of |r|.  2^-60*(|S| + |r|) holds them with room to spare.
-inline bool quick(const t_ondavi_table_pair &t, t_ondavi_dd r, double &result)
+inline t_ondavi_dd quick_value(const t_ondavi_table_pair &t, t_ondavi_dd r)
 {
     const double rh = r.hi, rl = r.lo;
     const double z = rh * rh;
@@ -129,9 +142,15 @@ inline bool quick(const t_ondavi_table_pair &t, t_ondavi_dd r, double &result)
     const t_ondavi_dd p = two_prod(t.c.hi, rh);
     const double small = (t.c.hi * (rh * sm) + t.s.hi * cm1) + (t.s.lo + t.c.lo * rh + t.c.hi * rl) + p.lo;
     const t_ondavi_dd s = two_sum(t.s.hi, p.hi);
-    const double lo = s.lo + small;
-    const double err = 0x1p-60 * (magnitude(t.s.hi) + magnitude(rh)) + 0x1p-130;
-    return decide(s.hi, lo, err, result);
+    return {s.hi, s.lo + small};  // not normalized: lo may exceed a unit of hi
+}
+
+inline bool quick(const t_ondavi_table_pair &t, t_ondavi_dd r, double &result)
+{
+    const t_ondavi_dd y = quick_value(t, r);
+    // Plus the quick reduction's 2^-86 (times |C| <= 1).
+    const double err = 0x1p-60 * (magnitude(t.s.hi) + magnitude(r.hi)) + 0x1p-86;
+    return decide(y.hi, y.lo, err, result);
 }
 
 // The double-double evaluation: the series to r^12 and r^13 leave less than
@@ -221,7 +240,7 @@ double ondavi_crsin_path(double x, t_ondavi_sinpath &path)
         path = t_ondavi_sinpath::small;
         return x;
     }
-    const t_ondavi_reduced red = reduce(x);
+    const t_ondavi_reduced red = reduce_quick(x);
     const t_ondavi_table_pair t = table_at(red.step);
     double result;
     if (quick(t, red.r, result)) {
@@ -229,7 +248,7 @@ double ondavi_crsin_path(double x, t_ondavi_sinpath &path)
         return result;
     }
     double err;
-    const t_ondavi_dd y = accurate(t, red.r, err);
+    const t_ondavi_dd y = accurate(t, reduce_full(x, red.k), err);
     path = decide(y.hi, y.lo, err, result) ? t_ondavi_sinpath::accurate : t_ondavi_sinpath::undecided;
     return result;
 }
@@ -248,9 +267,9 @@ float ondavi_crsinf(float x)
     // Below 2^-12, x^2/6 is under 2^-26 of x: sin(x) rounds to x.
     if (magnitude(xd) < 0x1p-12)
         return x;
-    const t_ondavi_reduced red = reduce(xd);
+    const t_ondavi_reduced red = reduce_quick(xd);
     double err;
-    const t_ondavi_dd y = accurate(table_at(red.step), red.r, err);
+    const t_ondavi_dd y = accurate(table_at(red.step), reduce_full(xd, red.k), err);
     // The float nearest y.hi is the float nearest the sine unless the sine
     // lies across the midpoint between it and its neighbour on y.hi's side
     // (a double rounding would get that wrong).

@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     std::vector<t_ondavi_sinexception> sin_exc, sinf_exc;
     std::vector<double> glibc(args.size());
     size_t paths[5] = {}, quad_disagree = 0, quad_unsure = 0;
-    double maxarg = 0;
+    double maxarg = 0, max_apart = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const double x = args[i];
         maxarg = std::max(maxarg, std::fabs(x));
@@ -83,6 +83,13 @@ int main(int argc, char **argv)
         else if (std::bit_cast<uint64_t>(q) != std::bit_cast<uint64_t>(cr)) {
             ++quad_disagree;
             std::fprintf(stderr, "sin(%a): correctly rounded %a, sinq %a\n", x, cr, q);
+        }
+        if (std::bit_cast<uint64_t>(glibc[i]) != std::bit_cast<uint64_t>(cr)) {
+            // How near the midpoint of glibc's and the correct result the sine lies, in units.
+            const __float128 mid = (static_cast<__float128>(cr) + glibc[i]) / 2;
+            const double apart = static_cast<double>(fabsq(sinq(static_cast<__float128>(x)) - mid) /
+                                                     fabsq(static_cast<__float128>(cr) - glibc[i]));
+            max_apart = std::max(max_apart, apart);
         }
         if (std::bit_cast<uint64_t>(glibc[i]) != std::bit_cast<uint64_t>(cr))
             sin_exc.push_back({std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(glibc[i])});
@@ -135,6 +142,7 @@ int main(int argc, char **argv)
                 sin_exc.size());
     std::printf("      paths: small %zu, quick %zu, accurate %zu, undecided %zu, outside %zu\n", paths[0], paths[1],
                 paths[2], paths[3], paths[4]);
+    std::printf("      where glibc differs, the sine lies within %.4f units of the midpoint\n", max_apart);
     std::printf("      against sinq: %zu disagree, %zu too near a midpoint for sinq\n", quad_disagree, quad_unsure);
     std::printf("sinf: %zu angles; glibc differs from correctly rounded on %zu; against sinq %zu disagree\n",
                 angles.size(), sinf_exc.size(), quadf_disagree);
