@@ -1,11 +1,14 @@
 // Measures the quick evaluation's error against the double-double one, over
 // every argument of the table build and six million others spread over the
 // range, as a check of the bound that quick() assumes, 2^-60*(|S| + |r|)
-// (plus 2^-86 from the quick reduction).  Reads the internals of
+// (plus 2^-86 from the quick reduction), and of the double-double one against
+// libquadmath's sinq (113 bits), 2^-97*(|S| + |r|) plus 2^-135.  Reads the internals of
 // libsine.cpp, so it includes it.  Build and run:
 //   g++ -std=c++20 -O2 -ffp-contract=off -o errorbound tools/libsine/errorbound.cpp && ./errorbound
 #include "../../src/numeric/libsine.cpp"
 #include "../../tests/unit/libsine_buildargs.h"
+
+#include <quadmath.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +23,7 @@ int main()
         args.push_back(x);
         args.push_back(-x);
     }
-    double worst = 0, worst_x = 0, worst_abs = 0;
+    double worst = 0, worst_x = 0, worst_abs = 0, worst_acc = 0;
     for (double x : args) {
         if (std::fabs(x) < 0x1p-27)
             continue;
@@ -37,8 +40,13 @@ int main()
             worst_x = x;
         }
         worst_abs = std::max(worst_abs, d);
+        const __float128 exact = sinq(static_cast<__float128>(x));
+        const double da = static_cast<double>(fabsq((static_cast<__float128>(y.hi) + y.lo) - exact));
+        worst_acc = std::max(worst_acc, (da - 0x1p-135) / scale);
     }
     std::printf("%zu arguments: quick error at most 2^%.2f of |S| + |r| (at %a), 2^%.2f absolute; bound 2^-60\n",
                 args.size(), std::log2(worst), worst_x, std::log2(worst_abs));
-    return worst < 0x1p-60 ? 0 : 1;
+    std::printf("double-double error at most 2^%.2f of |S| + |r| beyond 2^-135 (sinq's own error included); bound 2^-97\n",
+                std::log2(worst_acc));
+    return worst < 0x1p-60 && worst_acc < 0x1p-97 ? 0 : 1;
 }
