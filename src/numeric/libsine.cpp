@@ -1,16 +1,18 @@
 // The correctly rounded sine, and glibc's own roundings where they differ
 // (see libsine.h).
 //
-// x = k*pi/64 + r with |r| <= pi/128 (about 0.0245), r as a pair of doubles
-// to about 2^-104 of itself; then sin(x) = S*cos(r) + C*sin(r) with
-// S = sin(k*pi/64) and C = cos(k*pi/64) from a table of pairs, and short
-// Taylor series in r.  The quick evaluation is within 2^-60*(|S| + |r|) of
+// x = k*pi/256 + r with |r| <= pi/512 (about 0.0062), r as a pair of
+// doubles to about 2^-104 of itself; then sin(x) = S*cos(r) + C*sin(r) with
+// S = sin(k*pi/256) and C = cos(k*pi/256) from a table of pairs, and short
+// Taylor series in r.  The quick evaluation is within 2^-63*(|S| + |r|) of
 // the true sine (|sin x| is at least a third of |S| + |r|); when that
 // interval holds a rounding boundary, the double-double evaluation, within
-// 2^-97*(|S| + |r|), decides.
+// 2^-97*(|S| + |r|), decides.  tools/libsine/errorbound.cpp measures both
+// errors.
 #include "libsine.h"
 
 #include <array>
+#include <cmath>
 #include <bit>
 #include <cstddef>
 
@@ -63,35 +65,38 @@ inline t_ondavi_dd dd_mul(t_ondavi_dd a, t_ondavi_dd b)
     return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-inline double magnitude(double v) { return v < 0 ? -v : v; }
+// |v|, exactly (without a branch the processor would have to guess).
+inline double magnitude(double v) { return std::fabs(v); }
 
-// The argument reduced by pi/64: x = k*pi/64 + r.
+// The argument reduced by pi/256: x = k*pi/256 + r.
 struct t_ondavi_reduced {
     double k;
-    unsigned step;  // k mod 128
+    unsigned step;  // k mod 512
     t_ondavi_dd r;
 };
 
-// k*piece is exact for |k| < 2^21 (pieces of at most 32 bits), which
+// k*piece is exact for |k| < 2^23 (pieces of at most 30 bits), which
 // |x| <= 65536 ensures.  x - k*piece0 is exact (Sterbenz: both lie within a
 // factor of 2 of each other whenever k != 0), and so is the pair of its
-// difference with k*piece1.  With the third piece, r is within 2^-86 of
-// x - k*pi/64 (2^21 times the 2^-107 that the three pieces leave of pi/64,
-// and the rounding of the low part).
-t_ondavi_reduced reduce_quick(double x)
+// difference with k*piece1.  With four pieces, r is within 2^-100 of
+// x - k*pi/256 (2^23 times the 2^-129 that they leave of pi/256, and the
+// roundings of the low part).
+[[gnu::always_inline]] inline t_ondavi_reduced reduce_quick(double x)
 {
     constexpr double rounder = 6755399441055744.0;  // 1.5*2^52: rounds to an integer
     const double k = (x * ondavi_inv_step + rounder) - rounder;
     const t_ondavi_dd s = two_sum(x - k * ondavi_step_pieces[0], -(k * ondavi_step_pieces[1]));
-    // Normalized, |lo| at most half a unit of hi: the quick series take r^2
-    // from hi alone.  (two_sum: after a deep cancellation lo may be the larger.)
-    return {k, static_cast<unsigned>(static_cast<int>(k)) & 127u, two_sum(s.hi, s.lo - k * ondavi_step_pieces[2])};
+    const double lo = (s.lo - k * ondavi_step_pieces[2]) - k * ondavi_step_pieces[3];
+    // Normalized, |lo| at most half a unit of hi, as the quick series take r^2
+    // from hi alone.  lo is below 2^-52, so this is exact while |s.hi| >= 2^-52;
+    // below that it errs by less than 2^-104, and r^2 hardly matters.
+    return {k, static_cast<unsigned>(static_cast<int>(k)) & 511u, fast_two_sum(s.hi, lo)};
 }
 
 // All five pieces, each taken off a pair: when the difference cancels a bit
 // or more, the subtraction is exact again; otherwise its error is about
 // 2^-105 of the result, so r keeps about 104 bits however far it cancels,
-// plus 2^-140 (2^21 times what the pieces leave of pi/64).
+// plus 2^-139 (2^23 times what the pieces leave of pi/256).
 t_ondavi_dd reduce_full(double x, double k)
 {
     t_ondavi_dd r = {x - k * ondavi_step_pieces[0], 0.0};
@@ -108,7 +113,7 @@ struct t_ondavi_table_pair {
 
 inline t_ondavi_table_pair table_at(unsigned step)
 {
-    return {ondavi_sin_steps[step], ondavi_sin_steps[(step + 32) & 127]};
+    return {ondavi_sin_steps[step], ondavi_sin_steps[(step + 128) & 511]};
 }
 
 // The rounding of v = hi + lo + e, for every |e| <= err, if it is the same
@@ -126,42 +131,39 @@ inline bool decide(double hi, double lo, double err, double &result)
 }
 
 // The quick evaluation in double precision, the first Taylor terms exact.
-// Error terms (|r| <= 0.0246, r^2 <= 2^-11.7): the series of cos(r) - 1 and
-// sin(r) - r to r^8 and r^9 leave about 2^-75 and 2^-90; their evaluation,
-// r^2 from the high part alone, and the sum of the small terms, 2^-62 of
-// |S| and 2^-63 of |r|.  2^-60*(|S| + |r|) holds them with room to spare.
-inline t_ondavi_dd quick_value(const t_ondavi_table_pair &t, t_ondavi_dd r)
+// Error terms (|r| <= 0.00614, r^2 <= 2^-14.7): the series of cos(r) - 1 and
+// sin(r)/r - 1 to r^6 leave 2^-74 and 2^-77; their evaluation, r^2 from the
+// high part alone, and the sum of the small terms, about 2^-65 of |S| and
+// 2^-67 of |r|.  2^-63*(|S| + |r|) holds them with room to spare.
+[[gnu::always_inline]] inline t_ondavi_dd quick_value(const t_ondavi_table_pair &t, t_ondavi_dd r)
 {
     const double rh = r.hi, rl = r.lo;
     const double z = rh * rh;
-    const double cm1 = z * (-0.5 + z * (ondavi_inv_factorial[4].hi +
-                                        z * (-ondavi_inv_factorial[6].hi + z * ondavi_inv_factorial[8].hi)));
-    const double sm = z * (-ondavi_inv_factorial[3].hi +
-                           z * (ondavi_inv_factorial[5].hi +
-                                z * (-ondavi_inv_factorial[7].hi + z * ondavi_inv_factorial[9].hi)));
+    const double cm1 = z * (-0.5 + z * (ondavi_inv_factorial[4].hi - z * ondavi_inv_factorial[6].hi));
+    const double sm = z * (-ondavi_inv_factorial[3].hi + z * (ondavi_inv_factorial[5].hi - z * ondavi_inv_factorial[7].hi));
     const t_ondavi_dd p = two_prod(t.c.hi, rh);
     const double small = (t.c.hi * (rh * sm) + t.s.hi * cm1) + (t.s.lo + t.c.lo * rh + t.c.hi * rl) + p.lo;
     const t_ondavi_dd s = two_sum(t.s.hi, p.hi);
     return {s.hi, s.lo + small};  // not normalized: lo may exceed a unit of hi
 }
 
-inline bool quick(const t_ondavi_table_pair &t, t_ondavi_dd r, double &result)
+[[gnu::always_inline]] inline bool quick(const t_ondavi_table_pair &t, t_ondavi_dd r, double &result)
 {
     const t_ondavi_dd y = quick_value(t, r);
-    // Plus the quick reduction's 2^-86 (times |C| <= 1).
-    const double err = 0x1p-60 * (magnitude(t.s.hi) + magnitude(r.hi)) + 0x1p-86;
+    // Plus the quick reduction's 2^-100 (times |C| <= 1).
+    const double err = 0x1p-63 * (magnitude(t.s.hi) + magnitude(r.hi)) + 0x1p-100;
     return decide(y.hi, y.lo, err, result);
 }
 
-// The double-double evaluation: the series to r^12 and r^13 leave less than
-// 2^-110; each pair operation errs by about 2^-104 of its result, and r by
-// 2^-104 of itself plus 2^-140 (pi/64 to 2^-160, times k).
+// The double-double evaluation: the series to r^10 and r^11 leave less than
+// 2^-115; each pair operation errs by about 2^-104 of its result, and r by
+// 2^-104 of itself plus 2^-139.
 inline t_ondavi_dd accurate(const t_ondavi_table_pair &t, t_ondavi_dd r, double &err)
 {
     const t_ondavi_dd z = dd_mul(r, r);
-    t_ondavi_dd cm1 = ondavi_inv_factorial[12];
-    t_ondavi_dd sm = ondavi_inv_factorial[13];
-    for (int n = 10; n >= 2; n -= 2) {
+    t_ondavi_dd cm1 = {-ondavi_inv_factorial[10].hi, -ondavi_inv_factorial[10].lo};
+    t_ondavi_dd sm = {-ondavi_inv_factorial[11].hi, -ondavi_inv_factorial[11].lo};
+    for (int n = 8; n >= 2; n -= 2) {
         const t_ondavi_dd c = ondavi_inv_factorial[n];
         const t_ondavi_dd s = ondavi_inv_factorial[n + 1];
         const bool negative = (n / 2) % 2 == 1;
@@ -172,7 +174,7 @@ inline t_ondavi_dd accurate(const t_ondavi_table_pair &t, t_ondavi_dd r, double 
     sm = dd_mul(sm, z);    // sin(r)/r - 1
     const t_ondavi_dd cr = dd_mul(t.c, r);
     const t_ondavi_dd tail = dd_add(dd_mul(t.s, cm1), dd_mul(cr, sm));
-    err = 0x1p-97 * (magnitude(t.s.hi) + magnitude(r.hi)) + 0x1p-135;
+    err = 0x1p-97 * (magnitude(t.s.hi) + magnitude(r.hi)) + 0x1p-130;
     return dd_add(t.s, dd_add(cr, tail));
 }
 
