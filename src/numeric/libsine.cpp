@@ -182,23 +182,36 @@ inline bool in_range(double x) { return magnitude(x) <= ONDAVI_LIBSINE_LIMIT; } 
 
 constexpr double quiet_nan = std::bit_cast<double>(uint64_t{0x7ff8000000000000});
 
-// Open addressing over the recorded arguments, built at compile time.
+// The recorded arguments, found by a multiplicative hash: a filter of 2^16
+// bits, one set for each recorded argument's hash (almost every argument of
+// the build meets a clear bit: no guess for the processor to get wrong),
+// then open addressing over 2^12 slots.  Both built at compile time.
 #include "libsine_table.inc"
 
+constexpr unsigned filter_bits = 16;
 constexpr unsigned table_bits = 12;
 constexpr unsigned table_slots = 1u << table_bits;
 static_assert(ondavi_sin_exceptions.size() < table_slots / 2, "keep the table sparse");
 
-constexpr unsigned slot_of(uint64_t bits)
+constexpr uint64_t hash_of(uint64_t bits) { return bits * 0x9E3779B97F4A7C15u; }
+constexpr unsigned slot_of(uint64_t hash) { return static_cast<unsigned>(hash >> (64 - table_bits)); }
+constexpr unsigned filter_of(uint64_t hash) { return static_cast<unsigned>(hash >> (64 - filter_bits)); }
+
+constexpr std::array<uint64_t, (1u << filter_bits) / 64> make_filter()
 {
-    return static_cast<unsigned>((bits * 0x9E3779B97F4A7C15u) >> (64 - table_bits));
+    std::array<uint64_t, (1u << filter_bits) / 64> filter{};
+    for (const t_ondavi_sinexception &e : ondavi_sin_exceptions) {
+        const unsigned f = filter_of(hash_of(e.argument));
+        filter[f / 64] |= uint64_t{1} << (f % 64);
+    }
+    return filter;
 }
 
 constexpr std::array<uint16_t, table_slots> make_slots()
 {
     std::array<uint16_t, table_slots> slots{};  // entry + 1; 0 is empty
     for (size_t i = 0; i < ondavi_sin_exceptions.size(); ++i) {
-        unsigned s = slot_of(ondavi_sin_exceptions[i].argument);
+        unsigned s = slot_of(hash_of(ondavi_sin_exceptions[i].argument));
         while (slots[s])
             s = (s + 1) & (table_slots - 1);
         slots[s] = static_cast<uint16_t>(i + 1);
@@ -206,11 +219,16 @@ constexpr std::array<uint16_t, table_slots> make_slots()
     return slots;
 }
 
+constexpr std::array<uint64_t, (1u << filter_bits) / 64> exception_filter = make_filter();
 constexpr std::array<uint16_t, table_slots> exception_slots = make_slots();
 
 inline bool recorded(uint64_t bits, uint64_t &result)
 {
-    for (unsigned s = slot_of(bits); exception_slots[s]; s = (s + 1) & (table_slots - 1)) {
+    const uint64_t hash = hash_of(bits);
+    const unsigned f = filter_of(hash);
+    if (!((exception_filter[f / 64] >> (f % 64)) & 1))
+        return false;
+    for (unsigned s = slot_of(hash); exception_slots[s]; s = (s + 1) & (table_slots - 1)) {
         const t_ondavi_sinexception &e = ondavi_sin_exceptions[exception_slots[s] - 1];
         if (e.argument == bits) {
             result = e.result;
