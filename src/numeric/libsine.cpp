@@ -12,8 +12,8 @@
 #include "libsine.h"
 
 #include <array>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -140,7 +140,8 @@ inline bool decide(double hi, double lo, double err, double &result)
     const double rh = r.hi, rl = r.lo;
     const double z = rh * rh;
     const double cm1 = z * (-0.5 + z * (ondavi_inv_factorial[4].hi - z * ondavi_inv_factorial[6].hi));
-    const double sm = z * (-ondavi_inv_factorial[3].hi + z * (ondavi_inv_factorial[5].hi - z * ondavi_inv_factorial[7].hi));
+    const double sm =
+        z * (-ondavi_inv_factorial[3].hi + z * (ondavi_inv_factorial[5].hi - z * ondavi_inv_factorial[7].hi));
     const t_ondavi_dd p = two_prod(t.c.hi, rh);
     const double small = (t.c.hi * (rh * sm) + t.s.hi * cm1) + (t.s.lo + t.c.lo * rh + t.c.hi * rl) + p.lo;
     const t_ondavi_dd s = two_sum(t.s.hi, p.hi);
@@ -299,7 +300,7 @@ float ondavi_crsinf(float x)
         return f;  // the midpoints are 2^-25 of f away, far beyond y.lo
     const bool above = y.hi > fd;
     const double mid = 0.5 * (fd + static_cast<double>(next_float(f, above)));  // exact
-    const double d = (y.hi - mid) + y.lo;  // y.hi - mid is exact
+    const double d = (y.hi - mid) + y.lo;                                       // y.hi - mid is exact
     // d has the sign of the side of the midpoint the sine lies on (within err).
     return (above ? d > 0 : d < 0) ? next_float(f, above) : f;
 }

@@ -141,6 +141,21 @@ TEST_F(TableLifecycle, BuildSwitchesTheSineSource)
     expect_build_gives(first);
 }
 
+// Every table is fixed to the math library's sines where it is glibc 2.36
+// (with FMA on x86-64); everywhere else the project's own sines stand in.
+// Where both can run, the two builds give the same tables, bit for bit.
+TEST_F(TableLifecycle, OwnSinesBuildTheLibrarysTables)
+{
+    if (!ondavi_libm_is_reference())
+        GTEST_SKIP() << "this math library is not the one the tables are fixed to";
+    ondavi_test::Scoped<bool, &ondavi_sine_libm> library(true);
+    ASSERT_TRUE(ondavi_maketables());
+    const std::vector<float> first = ondavi_test::snapshot_tables();
+    ondavi_freetables();
+    ondavi_test::Scoped<bool, &ondavi_sine_libm> own(false);
+    expect_build_gives(first);
+}
+
 // Makes allocation k of a build fail, for every k of one build in chunks
 // (each chunk in its own test, so ctest runs them side by side).
 class BuildFailure : public TableLifecycle, public ::testing::WithParamInterface<size_t> {};
