@@ -25,8 +25,6 @@ add_test(NAME packaging.dek
          COMMAND ${ONDAVI_PACKAGING_DIR}/dek.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${ONDAVI_DEK} ${CMAKE_STRIP})
 set_tests_properties(packaging.help_patch packaging.demo packaging.install packaging.dek
                      PROPERTIES LABELS packaging TIMEOUT 300)
-# Both read the built object while the dek target may relink it: one at a time.
-set_tests_properties(packaging.install packaging.dek PROPERTIES RESOURCE_LOCK built_object)
 
 # The help and demo patches read at a glance (tests/packaging/layout.py), and
 # the check itself fails on a patch made to overlap; a click on any of their

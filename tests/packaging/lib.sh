@@ -40,7 +40,11 @@ expect_stripped_copy() {
   local copy=$1 built=$2 strip=$3
   "$strip" --strip-unneeded -o "$scratch/stripped" "$built" || fail "$strip failed on $built"
   cmp -s "$copy" "$scratch/stripped" || fail "$copy is not the built object, stripped"
-  readelf -S "$built" | grep -q '\.symtab' || fail "the built object has lost its symbol table"
-  if readelf -S "$copy" | grep -q '\.symtab\|\.debug_'; then fail "$copy still has symbols"; fi
-  readelf --dyn-syms "$copy" | grep -q ' ondavi_tilde_setup$' || fail "$copy does not export ondavi_tilde_setup"
+  # Whole listings into grep: with pipefail, grep -q leaving early would
+  # fail the pipe through readelf's broken pipe.
+  local built_sections copy_sections copy_symbols
+  built_sections=$(readelf -S "$built") copy_sections=$(readelf -S "$copy") copy_symbols=$(readelf --dyn-syms "$copy")
+  grep -q '\.symtab' <<<"$built_sections" || fail "the built object has lost its symbol table"
+  if grep -q '\.symtab\|\.debug_' <<<"$copy_sections"; then fail "$copy still has symbols"; fi
+  grep -q ' ondavi_tilde_setup$' <<<"$copy_symbols" || fail "$copy does not export ondavi_tilde_setup"
 }
