@@ -1,0 +1,26 @@
+# The Windows build (cmake/toolchains/mingw-w64-x86_64.cmake): the object is
+# a DLL that Pd 0.53 and later load as ondavi~.dll, linked against pd.dll
+# through an import library made here from cmake/windows/pd.def, and with
+# the compiler's runtime (libgcc, libstdc++, winpthread) linked in, so that
+# it needs no DLL beside it: only pd.dll and Windows' own.
+if(NOT WIN32)
+  return()
+endif()
+
+set(ONDAVI_PD_DEF ${CMAKE_CURRENT_LIST_DIR}/windows/pd.def)
+set(ONDAVI_PD_IMPLIB ${CMAKE_BINARY_DIR}/libpd-imports.a)
+find_program(ONDAVI_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+add_custom_command(OUTPUT ${ONDAVI_PD_IMPLIB}
+  COMMAND ${ONDAVI_DLLTOOL} -d ${ONDAVI_PD_DEF} -l ${ONDAVI_PD_IMPLIB} -D pd.dll
+  DEPENDS ${ONDAVI_PD_DEF}
+  COMMENT "Import library for pd.dll"
+  VERBATIM)
+add_custom_target(ondavi_pd_implib DEPENDS ${ONDAVI_PD_IMPLIB})
+
+set_target_properties(ondavi_tilde PROPERTIES SUFFIX ".dll")
+add_dependencies(ondavi_tilde ondavi_pd_implib)
+# The exports are named in ondavi.def; everything else stays inside.
+target_sources(ondavi_tilde PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows/ondavi.def)
+target_link_libraries(ondavi_tilde PRIVATE ${ONDAVI_PD_IMPLIB})
+# -static takes winpthread (under libstdc++'s threads) from its archive too.
+target_link_options(ondavi_tilde PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release,MinSizeRel>:-s>)
