@@ -24,3 +24,14 @@ target_sources(ondavi_tilde PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows/ondavi.def
 target_link_libraries(ondavi_tilde PRIVATE ${ONDAVI_PD_IMPLIB})
 # -static takes winpthread (under libstdc++'s threads) from its archive too.
 target_link_options(ondavi_tilde PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release,MinSizeRel>:-s>)
+
+# What the DLL needs and offers, read from its tables (tests/windows/imports.sh);
+# given the Windows Pd's own pd.dll (scripts/hosts.sh windows builds one), also
+# that Pd exports every name the object takes from it.
+set(ONDAVI_WINDOWS_PD_DLL "" CACHE FILEPATH "The Windows Pd's pd.dll, for the import test")
+find_program(ONDAVI_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump)
+enable_testing()
+add_test(NAME windows.imports
+  COMMAND ${CMAKE_COMMAND} -E env OBJDUMP=${ONDAVI_OBJDUMP}
+          ${CMAKE_SOURCE_DIR}/tests/windows/imports.sh $<TARGET_FILE:ondavi_tilde> ${ONDAVI_WINDOWS_PD_DLL})
+set_tests_properties(windows.imports PROPERTIES LABELS windows)
