@@ -17,6 +17,7 @@ objdump="${OBJDUMP:-x86_64-w64-mingw32-objdump}"
 system_dlls="kernel32.dll msvcrt.dll advapi32.dll user32.dll ws2_32.dll ntdll.dll shell32.dll ole32.dll"
 
 fail=0
+words() { tr '\n' ' ' <<<"$1" | sed 's/ *$//'; }
 table="$("$objdump" -p "$object")"
 
 # "DLL Name: X" opens each DLL's block; its lines "vma hint name" follow.
@@ -32,7 +33,7 @@ done
 
 exports="$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/ s/^\t\[ *[0-9]*\] //p' <<<"$table")"
 if [ "$exports" != ondavi_tilde_setup ]; then
-  echo "imports: $object exports" $exports "(only ondavi_tilde_setup expected)" >&2
+  echo "imports: $object exports $(words "$exports") (only ondavi_tilde_setup expected)" >&2
   fail=1
 fi
 
@@ -45,11 +46,11 @@ if [ -n "$pd_dll" ]; then
   offered="$("$objdump" -p "$pd_dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/ s/^\t\[ *[0-9]*\] //p' | sort)"
   missing="$(comm -23 <(echo "$from_pd") <(echo "$offered"))"
   if [ -n "$missing" ]; then
-    echo "imports: $pd_name does not export" $missing >&2
+    echo "imports: $pd_name does not export $(words "$missing")" >&2
     fail=1
   fi
   [ -n "$from_pd" ] || { echo "imports: $object takes nothing from $pd_name" >&2; fail=1; }
 fi
 
-[ "$fail" = 0 ] && echo "imports: $object needs only" $dlls
+[ "$fail" = 0 ] && echo "imports: $object needs only $(words "$dlls")"
 exit "$fail"
