@@ -1,11 +1,14 @@
 # A Windows x64 Pd run under wine: Pd 0.53.1 from Debian 12's source package
 # (what Debian users run), cross-built with mingw-w64 by windows.mk into
-# $hosts_cache/windows/pd (pd.dll, pd.com, pd.exe, and Pd64 as pd64.*),
-# with a wine prefix of its own.  Prints the command words that start the
-# console Pd; Pd64 is the same command with pd64.com.
-# Sourced by scripts/hosts.sh (strict mode, common.sh loaded).
+# $hosts_cache/windows/pd (pd.dll, pd.com, pd.exe), with a wine prefix of
+# its own.  Prints the command words that start the console Pd.  Sourced by
+# scripts/hosts.sh (strict mode, common.sh loaded), also by windows64.sh,
+# which sets win_floatsize=64 for Pd64 (pd64.dll, pd64.com, pd64.exe).
 
 win_dir="$hosts_cache/windows"
+win_floatsize="${win_floatsize:-32}"
+win_pd=pd
+[ "$win_floatsize" = 32 ] || win_pd=pd64
 win_packages=(gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 dpkg-dev make)
 
 # Packages: only the missing ones are installed.
@@ -33,11 +36,9 @@ fi
 win_pdsrc="$(dirname "$(win_src)")"
 [ -f "$win_pdsrc/m_pd.h" ] || { echo "hosts: no Pd source in $win_dir/src" >&2; exit 1; }
 
-# Pd and Pd64; make skips what is built already (ONDAVI_JOBS: parallel jobs).
-for floatsize in 32 64; do
-  make -s -j"${ONDAVI_JOBS:-$(nproc)}" -f "$here/hosts/windows.mk" PD_SRC="$win_pdsrc" \
-    OUT="$win_dir/pd" FLOATSIZE="$floatsize" >&2
-done
+# make skips what is built already (ONDAVI_JOBS: parallel jobs).
+make -s -j"${ONDAVI_JOBS:-$(nproc)}" -f "$here/hosts/windows.mk" PD_SRC="$win_pdsrc" \
+  OUT="$win_dir/pd" FLOATSIZE="$win_floatsize" >&2
 
 # The wine prefix: made once (wine would otherwise make one in ~/.wine on
 # first use, and pop up dialogs for components the tests never need).
@@ -49,4 +50,4 @@ if [ ! -f "$win_prefix/system.reg" ]; then
   [ -f "$win_prefix/system.reg" ] || { echo "hosts: wineboot made no prefix in $win_prefix" >&2; exit 1; }
 fi
 
-echo "env WINEPREFIX=$win_prefix WINEDEBUG=-all wine $win_dir/pd/pd.com"
+echo "env WINEPREFIX=$win_prefix WINEDEBUG=-all wine $win_dir/pd/$win_pd.com"
