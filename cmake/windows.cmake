@@ -25,12 +25,24 @@ target_link_libraries(ondavi_tilde PRIVATE ${ONDAVI_PD_IMPLIB})
 # -static takes winpthread (under libstdc++'s threads) from its archive too.
 target_link_options(ondavi_tilde PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release,MinSizeRel>:-s>)
 
-# What the DLL needs and offers, read from its tables (tests/windows/imports.sh);
-# given the Windows Pd's own pd.dll (scripts/hosts.sh windows builds one), also
-# that Pd exports every name the object takes from it.
-set(ONDAVI_WINDOWS_PD_DLL "" CACHE FILEPATH "The Windows Pd's pd.dll, for the import test")
-find_program(ONDAVI_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump)
+# What the DLL needs and offers, read from its tables (tests/windows/imports.sh),
+# and, given the Windows Pd (ONDAVI_WINDOWS_PD: the command words that
+# `scripts/hosts.sh windows` prints), that this Pd's pd.dll exports every name
+# the object takes from it and that the object loads and plays in it
+# (tests/windows/load.sh).
+set(ONDAVI_WINDOWS_PD "" CACHE STRING "Command that starts the Windows Pd under wine")
+find_program(ONDAVI_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump REQUIRED)
 enable_testing()
+set(ONDAVI_WINDOWS_PD_DLL "")
+if(ONDAVI_WINDOWS_PD)
+  separate_arguments(ONDAVI_WINDOWS_PD_WORDS UNIX_COMMAND "${ONDAVI_WINDOWS_PD}")
+  list(GET ONDAVI_WINDOWS_PD_WORDS -1 ONDAVI_WINDOWS_PD_COM)
+  string(REGEX REPLACE "\\.com$" ".dll" ONDAVI_WINDOWS_PD_DLL "${ONDAVI_WINDOWS_PD_COM}")
+  add_test(NAME windows.load
+    COMMAND ${CMAKE_COMMAND} -E env "ONDAVI_PD=${ONDAVI_WINDOWS_PD}"
+            ${CMAKE_SOURCE_DIR}/tests/windows/load.sh $<TARGET_FILE_DIR:ondavi_tilde>)
+  set_tests_properties(windows.load PROPERTIES LABELS windows TIMEOUT 120)
+endif()
 add_test(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -E env OBJDUMP=${ONDAVI_OBJDUMP}
           ${CMAKE_SOURCE_DIR}/tests/windows/imports.sh $<TARGET_FILE:ondavi_tilde> ${ONDAVI_WINDOWS_PD_DLL})
