@@ -6,6 +6,8 @@
 // src/numeric/libsine.cpp and the tool that records glibc's results.
 #pragma once
 
+#include "digest.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -49,12 +51,5 @@ inline std::vector<float> ondavi_buildargs_sinf()
     return args;
 }
 
-// FNV-1a over the bits of a sequence of results.
-inline uint64_t ondavi_buildargs_digest(const void *data, size_t bytes)
-{
-    uint64_t h = 0xcbf29ce484222325u;
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 0x100000001b3u;
-    return h;
-}
+// The digest over the bits of a sequence of results.
+inline uint64_t ondavi_buildargs_digest(const void *data, size_t bytes) { return ondavi_test_digest(data, bytes); }
