@@ -20,6 +20,14 @@ bool big_or_small(float f) {
     return (u & 0x20000000u) == ((u >> 1) & 0x20000000u);
 }
 
+// The same for double precision, bits 29 and 30 of the upper word: of the
+// floats, those with exponent field 0 or 255.
+bool double_big_or_small(float f) {
+    const uint64_t u = std::bit_cast<uint64_t>(static_cast<double>(f));
+    const uint32_t high = static_cast<uint32_t>(u >> 32);
+    return (high & 0x20000000u) == ((high >> 1) & 0x20000000u);
+}
+
 Storing probe(const Host &host) {
     const std::vector<float> in{0x1p-64f, -0.0f, 1.0f};
     Scaffold s(64);
@@ -35,6 +43,7 @@ Storing probe(const Host &host) {
             return true;
         };
         if (same({0.0f, 0.0f, 1.0f})) return Storing::big_or_small_as_zero;
+        if (same({0x1p-64f, 0.0f, 1.0f})) return Storing::double_big_or_small_as_zero;
         if (same(in)) return Storing::every_sample_as_is;
     }
     dir.keep();
@@ -55,7 +64,12 @@ Storing storing_of(const Host &host) {
 }
 
 float as_recorded(float f, Storing storing) {
-    return storing == Storing::big_or_small_as_zero && big_or_small(f) ? 0.0f : f;
+    switch (storing) {
+    case Storing::big_or_small_as_zero: return big_or_small(f) ? 0.0f : f;
+    case Storing::double_big_or_small_as_zero: return double_big_or_small(f) ? 0.0f : f;
+    case Storing::every_sample_as_is: break;
+    }
+    return f;
 }
 
 float as_recorded(float f) { return as_recorded(f, storing_of(Host::from_build())); }

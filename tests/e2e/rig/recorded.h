@@ -5,7 +5,9 @@
 // 2^-64 are not), which takes in -0, denormals, infinities and NaNs.  Pd
 // has that test only where its m_pd.h names the processor: x86 and 32-bit
 // ARM, and 64-bit ARM from Pd 0.54 on.  Pd 0.53 for arm64 stores every
-// sample as it is.  The rig asks the host which it does, once, and
+// sample as it is.  Pd64 applies the test to its doubles (exponent outside
+// (-512, 512)): of the floats the object plays, only +-0, infinities and
+// NaNs are stored as 0.  The rig asks the host which it does, once, and
 // expected values pass through the same mapping before they are compared
 // with a recording.
 #pragma once
@@ -17,7 +19,7 @@
 
 namespace pdrig {
 
-enum class Storing { big_or_small_as_zero, every_sample_as_is };
+enum class Storing { big_or_small_as_zero, double_big_or_small_as_zero, every_sample_as_is };
 
 // What this host's [tabwrite~] does, found by playing and recording three
 // samples in it (once per host in a process).
