@@ -54,15 +54,17 @@ unpack_debs() {
 # that are missing (qemu, cross compilers).  Safe with other installs going
 # on: apt waits for the lock.
 machine_packages() {
-  local p missing=() sudo=""
+  local p missing=() sudo=()
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "hosts: installing ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${missing[@]}" >&2
+  # A fresh machine may not have its package lists yet: update once then.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+    { "${apt[@]}" update -qq >&2 && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2; }
 }
 
 # keyring: the machine's Debian keyring, which holds the keys of the
