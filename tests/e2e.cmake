@@ -18,7 +18,9 @@ endif()
 # needs the real host.
 add_library(ondavi_pd_rig STATIC
   e2e/rig/canvas.cpp
+  e2e/rig/host_console.cpp
   e2e/rig/pd_process.cpp
+  e2e/rig/recorded.cpp
   e2e/rig/scaffold.cpp
   e2e/rig/wav.cpp)
 target_include_directories(ondavi_pd_rig PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e/rig ${PD_INCLUDE_DIR})

@@ -15,10 +15,7 @@
 namespace e2e {
 namespace {
 
-std::vector<std::string> couldnt_create(const std::string &text)
-{
-    return {"verbose(0): " + text, "verbose(1): ... couldn't create"};
-}
+using pdrig::couldnt_create;
 
 // Runs in Pd, and gives the console with what the rig itself adds left out.
 std::vector<std::string> console_of(const pdrig::Scaffold &patch)

@@ -87,8 +87,26 @@ TEST(Rig, ConsoleShowsFailedCreations)
     auto out = s.run(Host::from_build(), dir, 44100);
     ASSERT_TRUE(out.run.finished);
     EXPECT_EQ(out.run.exit_status, 0);
-    std::vector<std::string> expected{"verbose(0): no_such_object~ 3 foo", "verbose(1): ... couldn't create"};
-    EXPECT_EQ(out.run.console, expected);
+    EXPECT_EQ(out.run.console, pdrig::couldnt_create("no_such_object~ 3 foo"))
+        << testing::PrintToString(out.run.printed);
+}
+
+// Each Pd's own lines for a failed creation come out in one form; the
+// object's lines around them, and lines that only look like Pd's, stay.
+TEST(Rig, HostLinesOfEveryPdComeOutAlike)
+{
+    const std::vector<std::string> pd053{"error: ondavi~: bad", "verbose(0): ondavi~ 3",
+                                         "verbose(1): ... couldn't create", "ondavi~: next"};
+    const std::vector<std::string> pd055{"error: ondavi~: bad", "ondavi~ 3", "error: ... couldn't create",
+                                         "disabling real-time priority due to missing pd-watchdog (x)",
+                                         "ondavi~: next"};
+    const std::vector<std::string> common{"error: ondavi~: bad", "ondavi~ 3", "... couldn't create", "ondavi~: next"};
+    EXPECT_EQ(pdrig::common_console(pd053), common);
+    EXPECT_EQ(pdrig::common_console(pd055), common);
+    // A failure line with no echo before it is not Pd's pair: left as it is.
+    const std::vector<std::string> alone{"verbose(1): ... couldn't create", "ondavi~: x",
+                                         "verbose(1): ... couldn't create"};
+    EXPECT_EQ(pdrig::common_console(alone), alone);
 }
 
 }  // namespace

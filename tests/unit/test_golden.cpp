@@ -62,17 +62,27 @@ std::vector<Render> renders()
         for (const char *approximate : {"0", "1"}) {
             const std::string mode = approximate[0] == '1' ? " approximate" : "";
             all.push_back({wave + mode + ", sweep", {wave, "0", "1104", "0", approximate}, 44100, sweep, w03});
-            all.push_back({wave + mode + ", 1234.5 Hz at 48 kHz", {wave, "0", "1104", "0", approximate}, 48000,
-                           std::bind(constant, 1234.5f, _1), w03});
+            all.push_back({wave + mode + ", 1234.5 Hz at 48 kHz",
+                           {wave, "0", "1104", "0", approximate},
+                           48000,
+                           std::bind(constant, 1234.5f, _1),
+                           w03});
         }
     }
     all.push_back({"pulse, width -0.5 to 1.5", {"pulse"}, 44100, std::bind(constant, 220.0f, _1), wide_width});
-    all.push_back({"pulse approximate, width -0.5 to 1.5", {"pulse", "0", "1104", "0", "1"}, 44100,
-                   std::bind(constant, 220.0f, _1), wide_width});
+    all.push_back({"pulse approximate, width -0.5 to 1.5",
+                   {"pulse", "0", "1104", "0", "1"},
+                   44100,
+                   std::bind(constant, 220.0f, _1),
+                   wide_width});
     all.push_back({"saw, max 3000 at 9 Hz", {"saw", "0", "3000"}, 44100, std::bind(constant, 9.0f, _1), w03});
     all.push_back({"square, cutoff 5000", {"square", "0", "1104", "5000"}, 44100, sweep, w03});
     all.push_back({"triangle, silent and negative stretches", {"triangle"}, 44100, sweep_with_gaps, w03});
-    all.push_back({"sawtriangle, phase messages", {"sawtriangle"}, 44100, std::bind(constant, 330.0f, _1), w03,
+    all.push_back({"sawtriangle, phase messages",
+                   {"sawtriangle"},
+                   44100,
+                   std::bind(constant, 330.0f, _1),
+                   w03,
                    [](t_ondavi *x, int block) {
                        if (block % 16 == 5)
                            ondavi_ft1(x, 0.25f);
@@ -115,10 +125,11 @@ TEST_F(Golden, TablesHaveTheRecordedBits)
         banks[b] = h;
     }
     if (std::getenv("ONDAVI_GOLDEN_PRINT"))
-        std::printf("tables: sine 0x%016llx, banks 0x%016llx 0x%016llx 0x%016llx 0x%016llx\n",
-                    (unsigned long long)sine, (unsigned long long)banks[0], (unsigned long long)banks[1],
-                    (unsigned long long)banks[2], (unsigned long long)banks[3]);
-    EXPECT_EQ(sine, 0xc5c07a2756020eb7u) << "the sine table differs: the platform's sine is not the one the tables are fixed to";
+        std::printf("tables: sine 0x%016llx, banks 0x%016llx 0x%016llx 0x%016llx 0x%016llx\n", (unsigned long long)sine,
+                    (unsigned long long)banks[0], (unsigned long long)banks[1], (unsigned long long)banks[2],
+                    (unsigned long long)banks[3]);
+    EXPECT_EQ(sine, 0xc5c07a2756020eb7u)
+        << "the sine table differs: the platform's sine is not the one the tables are fixed to";
     const char *names[4] = {"saw", "square", "triangle", "sawtriangle"};
     const uint64_t recorded[4] = {0x9bcff4cfcc92605bu, 0x60169c8c957a5615u, 0x86b6ed62fc53f57cu, 0xa54c4e19971c9b3du};
     for (int b = 0; b < 4; ++b)

@@ -1,5 +1,7 @@
 #include "pd_process.h"
 
+#include "host_console.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -132,7 +134,8 @@ RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, do
         throw std::runtime_error("cannot start " + args[0]);
 
     RunResult result = wait_for(pid, timeout_seconds * host.slowdown);
-    result.console = read_lines(log);
+    result.printed = read_lines(log);
+    result.console = common_console(result.printed);
     return result;
 }
 

@@ -26,7 +26,8 @@ struct Host {
 struct RunResult {
     bool finished = false;             // exited before the timeout (else it was killed)
     int exit_status = -1;              // its exit status when it finished normally
-    std::vector<std::string> console;  // stderr, line by line
+    std::vector<std::string> printed;  // stderr, line by line, as Pd printed it
+    std::vector<std::string> console;  // the same in the one form of common_console()
 };
 
 // A scratch directory of its own for each run, so that runs can go in
