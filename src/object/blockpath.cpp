@@ -1,12 +1,12 @@
 // The block path of the signal routine: the first pass over a stretch of
 // samples (phases, counts), then the evaluator over the whole stretch.
 #include "object/fastpath.h"
+#include "tables/processor.h"
 
 bool ondavi_cpu_has_avx2()
 {
 #if ONDAVI_X86
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return ondavi_processor_avx2();
 #else
     return false;
 #endif

@@ -1,6 +1,7 @@
 // One band of the fast table build: the sieve that finds the sines the
 // band's window adds, those sines, and the band's cells (see fastbuild.cpp).
 #include "tables/fastband.h"
+#include "tables/processor.h"
 
 // The cells pass vectors of four doubles to and from the terms; every such
 // function is inlined, so GCC's note that their calling convention depends
@@ -183,7 +184,7 @@ static uint64_t ondavi_takemarks(t_ondavi_ring &ring, unsigned base)
     }
 #else
     for (unsigned i = 0; i < 64; ++i)
-        bits |= uint64_t{marks[i] >> 7} << i;
+        bits |= static_cast<uint64_t>(marks[i] >> 7) << i;
     std::memset(marks, 0, 64);
 #endif
     return bits;
@@ -305,7 +306,7 @@ void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, cons
 {
     ondavi_bandbody(h, ring, task, sines);
 }
-bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
+bool ondavi_hasavx2() { return ondavi_processor_avx2(); }
 #else
 void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task, size_t &sines)
 {
