@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ONDAVI_ZIG_TARGET x86_64-linux-gnu.2.36)
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/zig-linux-exports.map")
 include("${CMAKE_CURRENT_LIST_DIR}/zig.cmake")
