@@ -62,11 +62,14 @@ if(NOT _ondavi_in_try)
     else()
       set(_ondavi_args "${tool}")
     endif()
+    # -Wl,-v (asked by CMake's check of the compiler's defaults) is left
+    # out: zig's Mach-O linker refuses it.
     file(CONFIGURE OUTPUT "${ONDAVI_ZIG_TOOLS}/stage/${tool}" @ONLY CONTENT
 "#!/bin/sh
 export ZIG_GLOBAL_CACHE_DIR='${ONDAVI_ZIG_CACHE}'
 export ZIG_LOCAL_CACHE_DIR='${ONDAVI_ZIG_CACHE}'
-${_ondavi_env}exec '${ZIG}' ${_ondavi_args} \"$@\"
+${_ondavi_env}for arg do shift; [ \"$arg\" = -Wl,-v ] || set -- \"$@\" \"$arg\"; done
+exec '${ZIG}' ${_ondavi_args} \"$@\"
 ")
     file(COPY "${ONDAVI_ZIG_TOOLS}/stage/${tool}" DESTINATION "${ONDAVI_ZIG_TOOLS}"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -99,6 +102,23 @@ exec '${CMAKE_CURRENT_LIST_DIR}/zig-link-macos.sh' \"$@\"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
 endif()
+
+# zig's clang, named in advance: CMake would otherwise identify it by
+# linking a program, for which zig builds a libc++ of its own (half a
+# minute on two processors).
+execute_process(COMMAND "${ZIG}" cc --version OUTPUT_VARIABLE _ondavi_zig_clang)
+if(NOT _ondavi_zig_clang MATCHES "clang version ([0-9.]+)")
+  message(FATAL_ERROR "${ZIG} cc --version names no clang version")
+endif()
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_ID_RUN TRUE)
+  set(CMAKE_${lang}_COMPILER_ID Clang)
+  set(CMAKE_${lang}_COMPILER_VERSION "${CMAKE_MATCH_1}")
+  set(CMAKE_${lang}_COMPILER_FRONTEND_VARIANT GNU)
+  set(CMAKE_${lang}_PLATFORM_ID "${CMAKE_SYSTEM_NAME}")
+  set(CMAKE_${lang}_STANDARD_COMPUTED_DEFAULT 17)
+  set(CMAKE_${lang}_EXTENSIONS_COMPUTED_DEFAULT ON)
+endforeach()
 
 # CMake's checks compile without linking: a link would have zig build its
 # libc++ once more for nothing, and needs libSystem where zig has none.
