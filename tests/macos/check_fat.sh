@@ -13,7 +13,10 @@
 #   the slice (the kernel refuses unsigned or mismatched code on Apple
 #   silicon);
 # - the x86_64 slice has AVX2 code and asks the processor for it (cpuid,
-#   xgetbv) before using it.
+#   xgetbv) before using it;
+# - no fused multiply-add anywhere (clang fuses by default on arm64 unless
+#   told -ffp-contract=off; a fused result rounds once where the plain
+#   one rounds twice).
 # Needs llvm-14 (llvm-lipo-14, llvm-objdump-14, llvm-nm-14).
 set -euo pipefail
 file=${1:?usage: check_fat.sh FILE [PD]}
@@ -143,5 +146,12 @@ if [ -f "$work/x86_64" ]; then
     fail "x86_64: ymm $ymm, cpuid $cpuid, xgetbv $xgetbv"
   fi
 fi
+
+for arch in x86_64 arm64; do
+  [ -f "$work/$arch" ] || continue
+  fused=$(llvm-objdump-14 -d --no-show-raw-insn "$work/$arch" \
+          | grep -c -E '[[:space:]](fn?m(add|sub)|fml[as]|vfn?m(add|sub)[0-9a-z]*)[[:space:]]' || true)
+  if [ "$fused" = 0 ]; then pass "$arch: no fused multiply-add"; else fail "$arch: $fused fused multiply-adds"; fi
+done
 
 [ "$failures" = 0 ] || { echo "check_fat: $failures failed" >&2; exit 1; }
