@@ -186,7 +186,7 @@ static uint64_t ondavi_takemarks(t_ondavi_ring &ring, unsigned base)
     }
 #else
     for (unsigned i = 0; i < 64; ++i)
-        bits |= uint64_t{marks[i] >> 7} << i;
+        bits |= static_cast<uint64_t>(marks[i] >> 7) << i;
     std::memset(marks, 0, 64);
 #endif
     return bits;

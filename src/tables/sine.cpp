@@ -34,8 +34,8 @@ bool ondavi_libm_is_reference()
         return false;
 #if defined(__x86_64__)
     // glibc's choice between its FMA and its SSE2 sine.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+    const t_ondavi_cpu cpu = ondavi_cpu_features();
+    return cpu.fma && cpu.avx2;
 #else
     return true;
 #endif
