@@ -77,6 +77,8 @@ stage sanitizers tests_of asan unit
 build_preset portable
 stage portable tests_of portable unit
 
+stage windows scripts/test-windows.sh
+
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
   stage valgrind scripts/valgrind.sh
