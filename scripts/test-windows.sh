@@ -33,11 +33,20 @@ if [ ! -x build/tests/tests/ondavi_e2e ]; then
   cmake --build --preset tests -j"$jobs" --target ondavi_e2e
 fi
 
-# One wineserver for every test, kept 30 s after the last program ends: a
-# server started by a test's own program would hold that test's output open
-# for seconds after it ends, and be started again for the next.
+# One wineserver for every test, kept by an idle Pd (its pid ended when the
+# script ends): a server started by a test's own program would hold that
+# test's output open after it ends, for about three seconds, or for good
+# once the idle Pd keeps that server.  So a server that is ending (a
+# previous run's) is waited for, and the server is started by programs
+# whose output goes nowhere: the idle Pd, and a cmd that returns once the
+# server is up.
 read -r -a words <<<"$pd"
-"${words[@]:0:${#words[@]}-2}" wineserver -p30 </dev/null >/dev/null 2>&1 || true
+wine=("${words[@]:0:${#words[@]}-1}")
+timeout 10 "${wine[@]:0:${#wine[@]}-1}" wineserver -w || true
+"${words[@]}" -nogui -nosound -nomidi -noprefs -stderr </dev/null >/dev/null 2>&1 &
+keeper=$!
+trap 'kill "$keeper" 2>/dev/null || true' EXIT
+"${wine[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 status=0
 echo "test-windows: the Windows object and the unit tests under wine"
