@@ -6,7 +6,8 @@
 # built as for a processor other than x86 (`portable`: no AVX2 forms), so
 # that build keeps working.  In CI (CI=true) or with ONDAVI_RELIABILITY=1
 # also the fuzzers, a minute each, and Pd under valgrind
-# (docs/reliability.md).
+# (docs/reliability.md).  Last, the packages of every platform, loaded in
+# every host (scripts/packages.sh).
 #
 # A failing stage does not stop the others.  The run ends with one line per
 # stage and then one summary line, "test.sh: N passed, N failed"; it exits
@@ -81,6 +82,9 @@ if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
   stage valgrind scripts/valgrind.sh
 fi
+
+# Last: it reuses the other platforms' builds where their stages made them.
+stage packages scripts/packages.sh build/packages
 
 passed=0
 failed=0

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the object for every platform, packs the package manager's (deken)
+# archives into OUTDIR, and loads them in every host
+# (tests/packaging/packages_load.sh):
+#   scripts/packages.sh OUTDIR
+#   ondavi~[v0.1.0](Linux-amd64-32)(Linux-amd64-64)(Linux-arm64-32)(Linux-armv7-32).dek
+#       ondavi~.pd_linux (x86-64), ondavi~.linux-amd64-64.so (Pd64),
+#       ondavi~.l_arm64, ondavi~.l_arm (armv7, hard float)
+#   ondavi~[v0.1.0](Windows-amd64-32).dek    ondavi~.dll
+#   ondavi~[v0.1.0](Darwin-fat-32).dek       ondavi~.d_fat (x86_64 and arm64)
+# each with its objects list (.dek.txt) and SHA-256 (.dek.sha256).
+#
+# One archive for Linux: its binaries' names never meet, each Linux Pd
+# opens its own from the one folder (the test checks it in each), and Pd and
+# Pd64, which Debian installs side by side, share the user's externals
+# folder, where a second ondavi~/ of another archive would replace the first.
+# Windows and macOS users get their binary alone.
+#
+# The builds are the presets' (release, arm64, armhf, pd64, windows) and
+# scripts/macos.sh's; a build folder already configured is built again only
+# as far as it is out of date.  Pd64 is packed when the pd64 preset exists.
+# ONDAVI_JOBS: parallel jobs (nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="$(realpath -m "${1:?usage: scripts/packages.sh OUTDIR}")"
+jobs=${ONDAVI_JOBS:-$(nproc)}
+
+has_preset() { cmake --list-presets 2>/dev/null | grep -q "^ *\"$1\""; }
+
+# preset_object NAME: configures build/NAME if it is not yet (for the
+# object alone), builds the object; sets dir to the build folder.
+preset_object() {
+  dir="build/$1"
+  [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$1" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
+}
+
+# cross_object NAME TOOLCHAIN [ARGS...]: the same for a platform without a
+# preset, in the build folder of its test script.
+cross_object() {
+  dir="build-$1"
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" --toolchain "cmake/toolchains/$2.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DONDAVI_BENCH=OFF "${@:3}" >/dev/null
+  cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
+}
+
+# object NAME TOOLCHAIN [ARGS...]: the preset's build, or the cross build.
+object() {
+  if has_preset "$1"; then preset_object "$1"; else cross_object "$@"; fi
+}
+
+strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$1/CMakeCache.txt"; }
+
+# The archives' entries, per archive: platform tags, built files, names in
+# the archive, strip tools.
+declare -A tags objects names strips
+add() {  # add ARCHIVE TAG FILE NAME STRIP
+  tags[$1]+="|$2" objects[$1]+="|$PWD/$3" names[$1]+="|$4" strips[$1]+="|$5"
+}
+
+# The hosts, prepared once; their scripts also install the cross compilers,
+# qemu and wine.
+echo "== packages: the hosts"
+hosts=(pd055 arm64 armhf windows)
+has_preset pd64 && hosts+=(pd64)
+for host in "${hosts[@]}"; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
+
+echo "== packages: building"
+preset_object release
+settings="$PWD/$dir/dek-settings.cmake"
+add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$(strip_tool "$dir")"
+if has_preset pd64; then
+  preset_object pd64
+  add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$(strip_tool "$dir")"
+else
+  echo "packages: no pd64 preset: the Linux archive goes without Pd64"
+fi
+object arm64 aarch64-linux-gnu
+add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$(strip_tool "$dir")"
+object armhf arm-linux-gnueabihf
+add linux Linux-armv7-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$(strip_tool "$dir")"
+object windows mingw-w64-x86_64 -DONDAVI_TESTS=OFF
+add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
+# The universal file is signed (arm64): packed as built, never stripped.
+ONDAVI_JOBS="$jobs" scripts/macos.sh
+add darwin Darwin-fat-32 build-macos/ondavi~.d_fat ondavi~.d_fat none
+
+echo "== packages: packing into $out"
+mkdir -p "$out"
+rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
+for archive in linux windows darwin; do
+  cmake -DSETTINGS="$settings" -DOUTDIR="$out" -DSTAGE="$out/stage-$archive" \
+        -DPLATFORMS="${tags[$archive]#|}" -DOBJECTS="${objects[$archive]#|}" \
+        -DNAMES="${names[$archive]#|}" -DSTRIPS="${strips[$archive]#|}" -P cmake/pkg/make_dek.cmake
+  rm -rf "$out/stage-$archive"
+done
+
+echo "== packages: loading them in every host"
+tests/packaging/packages_load.sh "$out"
