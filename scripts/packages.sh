@@ -25,6 +25,9 @@ cd "$(dirname "$0")/.."
 out="$(realpath -m "${1:?usage: scripts/packages.sh OUTDIR}")"
 jobs=${ONDAVI_JOBS:-$(nproc)}
 
+# step TEXT: a heading, with the seconds since the start.
+step() { echo "== packages: $* (at $SECONDS s)"; }
+
 has_preset() { cmake --list-presets 2>/dev/null | grep -q "^ *\"$1\""; }
 
 # preset_object NAME: configures build/NAME if it is not yet (for the
@@ -60,12 +63,12 @@ add() {  # add ARCHIVE TAG FILE NAME STRIP
 
 # The hosts, prepared once; their scripts also install the cross compilers,
 # qemu and wine.
-echo "== packages: the hosts"
+step "the hosts"
 hosts=(pd055 arm64 armhf windows)
 has_preset pd64 && hosts+=(pd64)
 for host in "${hosts[@]}"; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
 
-echo "== packages: building"
+step "building"
 preset_object release
 settings="$PWD/$dir/dek-settings.cmake"
 add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$(strip_tool "$dir")"
@@ -82,10 +85,11 @@ add linux Linux-armv7-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$(strip_tool "$d
 object windows mingw-w64-x86_64 -DONDAVI_TESTS=OFF
 add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
 # The universal file is signed (arm64): packed as built, never stripped.
+step "the macOS build (scripts/macos.sh)"
 ONDAVI_JOBS="$jobs" scripts/macos.sh
 add darwin Darwin-fat-32 build-macos/ondavi~.d_fat ondavi~.d_fat none
 
-echo "== packages: packing into $out"
+step "packing into $out"
 mkdir -p "$out"
 rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
 for archive in linux windows darwin; do
@@ -95,5 +99,6 @@ for archive in linux windows darwin; do
   rm -rf "$out/stage-$archive"
 done
 
-echo "== packages: loading them in every host"
+step "loading them in every host"
 tests/packaging/packages_load.sh "$out"
+step "done"
