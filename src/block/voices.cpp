@@ -1,0 +1,139 @@
+// A block of voices: the first pass over every voice of a stretch, then the
+// evaluator's block form over several voices' marks at once.
+#include "block/voices.h"
+#include "object/accumulator.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int lanes = 4;  // voices per step of the first pass
+
+int rows_of(int voices) { return (voices + lanes - 1) / lanes * lanes; }
+int stretch_of(int n) { return n < ONDAVI_CHUNK ? (n > 0 ? n : 1) : ONDAVI_CHUNK; }
+
+// The scratch pieces in order, each rounded up to 32 bytes.
+struct t_sizes {
+    size_t marks, width, out, silence, a;
+};
+t_sizes sizes_of(int voices, int n)
+{
+    const size_t rows = static_cast<size_t>(rows_of(voices)), stretch = static_cast<size_t>(stretch_of(n));
+    const auto round = [](size_t b) { return (b + 31) / 32 * 32; };
+    return {round((rows * stretch + 8) * sizeof(float)), round(static_cast<size_t>(voices) * stretch * sizeof(float)),
+            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(stretch * sizeof(float)), round(rows * sizeof(double))};
+}
+
+// The catalogue's evaluators that ignore the width: their block forms read
+// none, so the widths need no copy.
+bool ignores_width(t_wavefunc wave)
+{
+    return wave == ondavi_saw || wave == ondavi_rsaw || wave == ondavi_square || wave == ondavi_triangle ||
+           wave == ondavi_sawtriangle || wave == ondavi_saw_aprox || wave == ondavi_rsaw_aprox ||
+           wave == ondavi_square_aprox || wave == ondavi_triangle_aprox || wave == ondavi_sawtriangle_aprox;
+}
+
+// The first pass for one stretch of every voice, rows of `length` entries.
+void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const int rows = rows_of(b.voices);
+#if ONDAVI_X86
+    if (isa == t_ondavi_isa::avx2) {
+        for (int v0 = 0; v0 < rows; v0 += lanes) {
+            t_ondavi_voicepass p{&b.c, {}, s.a + v0, {}, {}, {}, length};
+            for (int j = 0; j < lanes; ++j) {
+                const int v = v0 + j;
+                p.frequency[j] = v < b.voices ? b.frequency + v * b.frequency_stride + start : s.silence;
+                p.phase[j] = s.phase + static_cast<ptrdiff_t>(v) * length;
+                p.count[j] = s.count + static_cast<ptrdiff_t>(v) * length;
+                p.keep[j] = s.keep + static_cast<ptrdiff_t>(v) * length;
+            }
+            ondavi_voices_fill_avx2(p);
+        }
+        return;
+    }
+#endif
+    // One voice at a time through the single-voice first pass.  It writes
+    // its rows padded to whole vectors; the next voice's row overwrites the
+    // padding, and the scratch has room for the last one's.
+    for (int v = 0; v < b.voices; ++v) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+        bool uniform = false;
+        s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length,
+                                   s.phase + row, s.count + row, s.keep + row, t_ondavi_isa::baseline, uniform);
+        if (uniform)
+            for (int i = 0; i < length; ++i) {
+                // A uniform stretch leaves only the first count, no marks.
+                s.count[row + i] = s.count[row];
+                s.keep[row + i] = ~0u;
+            }
+    }
+}
+
+}  // namespace
+
+size_t ondavi_voices_scratchbytes(int voices, int n)
+{
+    const t_sizes z = sizes_of(voices, n);
+    return 3 * z.marks + z.width + z.out + z.silence + z.a + 32;  // + 32: room to align the start
+}
+
+t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
+{
+    const t_sizes z = sizes_of(voices, n);
+    std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
+    auto at = reinterpret_cast<uintptr_t>(memory);
+    at = (at + 31) & ~uintptr_t{31};
+    const auto take = [&at](size_t bytes) {
+        void *p = reinterpret_cast<void *>(at);
+        at += bytes;
+        return p;
+    };
+    t_ondavi_voicescratch s;
+    s.phase = static_cast<float *>(take(z.marks));
+    s.count = static_cast<unsigned int *>(take(z.marks));
+    s.keep = static_cast<uint32_t *>(take(z.marks));
+    s.width = static_cast<float *>(take(z.width));
+    s.out = static_cast<float *>(take(z.out));
+    s.silence = static_cast<float *>(take(z.silence));
+    s.a = static_cast<double *>(take(z.a));
+    s.voices = voices;
+    s.stretch = stretch_of(n);
+    return s;
+}
+
+void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const int rows = rows_of(b.voices);
+    for (int v = 0; v < rows; ++v)
+        s.a[v] = v < b.voices ? b.phase[v] + ONDAVI_WRAPBIAS : ONDAVI_WRAPBIAS;
+    const t_ondavi_blockfunc block = ondavi_blockwave(b.wave, isa);
+    const bool widths = !ignores_width(b.wave);
+    for (int start = 0; start < b.n; start += s.stretch) {
+        const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
+        // Every input of the stretch is read before any output is written.
+        fill_stretch(b, start, length, isa);
+        if (widths)
+            for (int v = 0; v < b.voices; ++v)
+                std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
+                            static_cast<size_t>(length) * sizeof(float));
+        // Voices laid end to end, as many as one call of a block form takes.
+        const int group = ONDAVI_CHUNK / length;
+        for (int v0 = 0; v0 < b.voices; v0 += group) {
+            const int count = b.voices - v0 < group ? b.voices - v0 : group;
+            const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
+            t_sample *const first = b.out + v0 * b.out_stride + start;
+            // Straight into the output when its channels lie end to end.
+            const bool direct = count == 1 || b.out_stride == length;
+            block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out,
+                   count * length, b.wave, false, true});
+            if (!direct)
+                for (int j = 0; j < count; ++j)
+                    std::memcpy(first + j * b.out_stride, s.out + j * length, static_cast<size_t>(length) * sizeof(float));
+        }
+    }
+    for (int v = 0; v < b.voices; ++v)
+        b.phase[v] = ondavi_wrap(s.a[v]);
+}
