@@ -4,6 +4,7 @@
 #include "object/accumulator.h"
 
 #include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -14,14 +15,15 @@ int stretch_of(int n) { return n < ONDAVI_CHUNK ? (n > 0 ? n : 1) : ONDAVI_CHUNK
 
 // The scratch pieces in order, each rounded up to 32 bytes.
 struct t_sizes {
-    size_t marks, width, out, silence, a;
+    size_t marks, width, out, silence, a, uniform;
 };
 t_sizes sizes_of(int voices, int n)
 {
     const size_t rows = static_cast<size_t>(rows_of(voices)), stretch = static_cast<size_t>(stretch_of(n));
     const auto round = [](size_t b) { return (b + 31) / 32 * 32; };
     return {round((rows * stretch + 8) * sizeof(float)), round(static_cast<size_t>(voices) * stretch * sizeof(float)),
-            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(stretch * sizeof(float)), round(rows * sizeof(double))};
+            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(stretch * sizeof(float)), round(rows * sizeof(double)),
+            round(rows)};
 }
 
 // The catalogue's evaluators that ignore the width: their block forms read
@@ -39,7 +41,8 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
     t_ondavi_voicescratch &s = *b.scratch;
     const int rows = rows_of(b.voices);
 #if ONDAVI_X86
-    if (isa == t_ondavi_isa::avx2) {
+    static const bool across = getenv("VOICES_ACROSS") != nullptr;
+    if (isa == t_ondavi_isa::avx2 && across) {
         for (int v0 = 0; v0 < rows; v0 += lanes) {
             t_ondavi_voicepass p{&b.c, {}, s.a + v0, {}, {}, {}, length};
             for (int j = 0; j < lanes; ++j) {
@@ -48,6 +51,7 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
                 p.phase[j] = s.phase + static_cast<ptrdiff_t>(v) * length;
                 p.count[j] = s.count + static_cast<ptrdiff_t>(v) * length;
                 p.keep[j] = s.keep + static_cast<ptrdiff_t>(v) * length;
+                s.uniform[v] = false;
             }
             ondavi_voices_fill_avx2(p);
         }
@@ -56,19 +60,28 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
 #endif
     // One voice at a time through the single-voice first pass.  It writes
     // its rows padded to whole vectors; the next voice's row overwrites the
-    // padding, and the scratch has room for the last one's.
+    // padding, and the scratch has room for the last one's.  A uniform row
+    // (every sample sounding, of one count) holds its phases and count[0].
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
         s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length,
-                                   s.phase + row, s.count + row, s.keep + row, t_ondavi_isa::baseline, uniform);
-        if (uniform)
-            for (int i = 0; i < length; ++i) {
-                // A uniform stretch leaves only the first count, no marks.
-                s.count[row + i] = s.count[row];
-                s.keep[row + i] = ~0u;
-            }
+                                   s.phase + row, s.count + row, s.keep + row, isa, uniform);
+        s.uniform[v] = uniform;
     }
+}
+
+// The voices from v0 on that one call of a block form takes: uniform rows
+// of one count, or rows filled sample by sample, up to ONDAVI_CHUNK lanes.
+int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
+{
+    const int most = ONDAVI_CHUNK / length;
+    const unsigned int count = s.count[static_cast<ptrdiff_t>(v0) * length];
+    int v = v0 + 1;
+    while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] &&
+           (!s.uniform[v] || s.count[static_cast<ptrdiff_t>(v) * length] == count))
+        ++v;
+    return v - v0;
 }
 
 }  // namespace
@@ -76,7 +89,7 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
 size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_sizes z = sizes_of(voices, n);
-    return 3 * z.marks + z.width + z.out + z.silence + z.a + 32;  // + 32: room to align the start
+    return 3 * z.marks + z.width + z.out + z.silence + z.a + z.uniform + 32;  // + 32: room to align the start
 }
 
 t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
@@ -98,6 +111,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
     s.out = static_cast<float *>(take(z.out));
     s.silence = static_cast<float *>(take(z.silence));
     s.a = static_cast<double *>(take(z.a));
+    s.uniform = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
     s.stretch = stretch_of(n);
     return s;
@@ -120,15 +134,14 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
                             static_cast<size_t>(length) * sizeof(float));
         // Voices laid end to end, as many as one call of a block form takes.
-        const int group = ONDAVI_CHUNK / length;
-        for (int v0 = 0; v0 < b.voices; v0 += group) {
-            const int count = b.voices - v0 < group ? b.voices - v0 : group;
+        for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
+            count = group_of(s, v0, b.voices, length);
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             t_sample *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
             block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out,
-                   count * length, b.wave, false, true});
+                   count * length, b.wave, s.uniform[v0], true});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length, static_cast<size_t>(length) * sizeof(float));

@@ -29,6 +29,7 @@ struct t_ondavi_voicescratch {
     float *out;            // one call of a block form: ONDAVI_CHUNK + 8
     float *silence;        // a stretch of zeros, for the padding voices
     double *a;             // the voices' biased accumulators (rounded up to 4)
+    bool *uniform;         // per voice: its row of the stretch is uniform
     int voices;            // what the scratch was laid out for
     int stretch;
 };
