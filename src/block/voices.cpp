@@ -1,29 +1,25 @@
 // A block of voices: the first pass over every voice of a stretch, then the
-// evaluator's block form over several voices' marks at once.
+// evaluator's block form over several voices' rows at once.
 #include "block/voices.h"
 #include "object/accumulator.h"
 
 #include <cstring>
-#include <cstdlib>
 
 namespace {
 
-constexpr int lanes = 4;  // voices per step of the first pass
-
-int rows_of(int voices) { return (voices + lanes - 1) / lanes * lanes; }
 int stretch_of(int n) { return n < ONDAVI_CHUNK ? (n > 0 ? n : 1) : ONDAVI_CHUNK; }
 
 // The scratch pieces in order, each rounded up to 32 bytes.
 struct t_sizes {
-    size_t marks, width, out, silence, a, uniform;
+    size_t marks, width, out, a, uniform;
 };
 t_sizes sizes_of(int voices, int n)
 {
-    const size_t rows = static_cast<size_t>(rows_of(voices)), stretch = static_cast<size_t>(stretch_of(n));
+    const size_t v = static_cast<size_t>(voices > 0 ? voices : 1), stretch = static_cast<size_t>(stretch_of(n));
     const auto round = [](size_t b) { return (b + 31) / 32 * 32; };
-    return {round((rows * stretch + 8) * sizeof(float)), round(static_cast<size_t>(voices) * stretch * sizeof(float)),
-            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(stretch * sizeof(float)), round(rows * sizeof(double)),
-            round(rows)};
+    // The rows are padded to whole vectors after the last one: + 8.
+    return {round((v * stretch + 8) * sizeof(float)), round(v * stretch * sizeof(float)),
+            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(v * sizeof(double)), round(v * sizeof(bool))};
 }
 
 // The catalogue's evaluators that ignore the width: their block forms read
@@ -35,33 +31,14 @@ bool ignores_width(t_wavefunc wave)
            wave == ondavi_square_aprox || wave == ondavi_triangle_aprox || wave == ondavi_sawtriangle_aprox;
 }
 
-// The first pass for one stretch of every voice, rows of `length` entries.
+// The first pass for one stretch of every voice, rows of `length` entries,
+// one voice at a time through the single-voice first pass.  It writes each
+// row padded to whole vectors; the next voice's row overwrites the padding,
+// and the scratch has room for the last one's.  A uniform row (every sample
+// sounding, of one count) holds its phases and count[0] only.
 void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
-    const int rows = rows_of(b.voices);
-#if ONDAVI_X86
-    static const bool across = getenv("VOICES_ACROSS") != nullptr;
-    if (isa == t_ondavi_isa::avx2 && across) {
-        for (int v0 = 0; v0 < rows; v0 += lanes) {
-            t_ondavi_voicepass p{&b.c, {}, s.a + v0, {}, {}, {}, length};
-            for (int j = 0; j < lanes; ++j) {
-                const int v = v0 + j;
-                p.frequency[j] = v < b.voices ? b.frequency + v * b.frequency_stride + start : s.silence;
-                p.phase[j] = s.phase + static_cast<ptrdiff_t>(v) * length;
-                p.count[j] = s.count + static_cast<ptrdiff_t>(v) * length;
-                p.keep[j] = s.keep + static_cast<ptrdiff_t>(v) * length;
-                s.uniform[v] = false;
-            }
-            ondavi_voices_fill_avx2(p);
-        }
-        return;
-    }
-#endif
-    // One voice at a time through the single-voice first pass.  It writes
-    // its rows padded to whole vectors; the next voice's row overwrites the
-    // padding, and the scratch has room for the last one's.  A uniform row
-    // (every sample sounding, of one count) holds its phases and count[0].
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
@@ -89,15 +66,14 @@ int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
 size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_sizes z = sizes_of(voices, n);
-    return 3 * z.marks + z.width + z.out + z.silence + z.a + z.uniform + 32;  // + 32: room to align the start
+    return 3 * z.marks + z.width + z.out + z.a + z.uniform + 32;  // + 32: room to align the start
 }
 
 t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
 {
     const t_sizes z = sizes_of(voices, n);
     std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
-    auto at = reinterpret_cast<uintptr_t>(memory);
-    at = (at + 31) & ~uintptr_t{31};
+    auto at = (reinterpret_cast<uintptr_t>(memory) + 31) & ~uintptr_t{31};
     const auto take = [&at](size_t bytes) {
         void *p = reinterpret_cast<void *>(at);
         at += bytes;
@@ -109,7 +85,6 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
     s.keep = static_cast<uint32_t *>(take(z.marks));
     s.width = static_cast<float *>(take(z.width));
     s.out = static_cast<float *>(take(z.out));
-    s.silence = static_cast<float *>(take(z.silence));
     s.a = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
@@ -120,9 +95,8 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
-    const int rows = rows_of(b.voices);
-    for (int v = 0; v < rows; ++v)
-        s.a[v] = v < b.voices ? b.phase[v] + ONDAVI_WRAPBIAS : ONDAVI_WRAPBIAS;
+    for (int v = 0; v < b.voices; ++v)
+        s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
     const t_ondavi_blockfunc block = ondavi_blockwave(b.wave, isa);
     const bool widths = !ignores_width(b.wave);
     for (int start = 0; start < b.n; start += s.stretch) {
@@ -144,7 +118,8 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
                    count * length, b.wave, s.uniform[v0], true});
             if (!direct)
                 for (int j = 0; j < count; ++j)
-                    std::memcpy(first + j * b.out_stride, s.out + j * length, static_cast<size_t>(length) * sizeof(float));
+                    std::memcpy(first + j * b.out_stride, s.out + j * length,
+                                static_cast<size_t>(length) * sizeof(float));
         }
     }
     for (int v = 0; v < b.voices; ++v)
