@@ -10,7 +10,7 @@
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_build   (two cores)
 // BM_build_idle times a fast build after the calling thread has slept, with
 // and without the helpers' placement.
-#include "ondavi.h"
+#include "object/ondavi.h"
 #include "tables/fastbuild.h"
 
 #include <benchmark/benchmark.h>

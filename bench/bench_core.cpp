@@ -1,7 +1,7 @@
 // Cost of the DSP core: nanoseconds per sample of the evaluators over a sweep
 // of phases, at harmonic counts on a table (8, 1104) and between tables (12,
 // 100), and the time of one full table build and teardown.  Figures only.
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "object/accumulator.h"
-#include "object/fastpath.h"
-#include "ondavi.h"
+#include "numeric/accumulator.h"
+#include "object/perform.h"
+#include "object/ondavi.h"
 
 namespace {
 

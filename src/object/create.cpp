@@ -1,6 +1,7 @@
 // Creation: parse the arguments typed after the class name, have the shared
 // tables built for the first live instance, fill the record, pick the
-// evaluator and make the inlets and the outlet.
+// evaluator and make the inlets and the outlet.  Deletion: count down, and
+// have the tables freed after the last instance.
 //
 // Every argument is checked before anything is allocated or counted, so a
 // failed creation leaves no trace: no record, no tables, the count as it was.
@@ -8,8 +9,8 @@
 #include <cmath>
 #include <optional>
 
-#include "convert.h"
-#include "ondavi.h"
+#include "object/convert.h"
+#include "object/ondavi.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv) {
 t_wavefunc creation_wave(t_symbol *name, int approximate) {
     if (const t_ondavi_wave *wave = ondavi_findwave(name))
         return ondavi_selectwave(wave, approximate);
+    // "Uknown" is the object's fixed console text, typo included.
     pd_error(nullptr, "ondavi~: Uknown type %s, using saw", name->s_name);
     return ondavi_saw;
 }
@@ -124,4 +126,9 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv) {
     fill_record(x, *args);
     make_ports(x);
     return x;
+}
+
+// The last live instance takes the shared tables with it.
+void ondavi_delete(t_ondavi *) {
+    if (--ondavi_count == 0) ondavi_freetables();
 }

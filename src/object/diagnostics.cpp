@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "catalogue.h"
-#include "convert.h"
-#include "ondavi.h"
+#include "object/convert.h"
+#include "object/ondavi.h"
 #include "waves/tablechoice.h"
 
 namespace {
@@ -36,7 +35,8 @@ void ondavi_print(t_ondavi *x, t_floatarg frequency) {
     const unsigned int top = ondavi_nearesttable(n).top;
     post("ondavi~: nearest harmonics is %d of %u", static_cast<int>(top), n);
     // Approximate evaluators sum no series, so they have no terms to list.
-    if (t_partialfunc partial = ondavi_exactpartial(x->x_wave)) post_terms(partial, n);
+    const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
+    if (entry.index >= 0 && !entry.approximate) post_terms(ondavi_catalogue[entry.index].partial, n);
 }
 
 void ondavi_testsine(t_ondavi *, t_floatarg phase) {

@@ -4,6 +4,12 @@
 // -Wcast-function-type quiet without hiding a genuine mismatch elsewhere.
 #pragma once
 
+// The DSP layers are compiled with ONDAVI_DSP_ONLY (src/CMakeLists.txt): none
+// of them may reach the host object.
+#ifdef ONDAVI_DSP_ONLY
+#error "a DSP layer includes the host object"
+#endif
+
 #include <m_pd.h>
 
 namespace ondavi {

@@ -1,7 +1,7 @@
 // Control messages: each changes the instance's record at once, and the
 // signal routine sees the new value from its next block on.
-#include "convert.h"
-#include "ondavi.h"
+#include "object/convert.h"
+#include "object/ondavi.h"
 
 // No wrap here: the signal routine wraps the phase at its next block.
 void ondavi_ft1(t_ondavi *x, t_floatarg phase) { x->x_phase = phase; }
@@ -13,7 +13,7 @@ void ondavi_type(t_ondavi *x, t_symbol *name) {
     if (const t_ondavi_wave *wave = ondavi_findwave(name))
         x->x_wave = ondavi_selectwave(wave, x->x_approximate);
     else
-        pd_error(nullptr, "ondavi~: Uknown type %s, leaving as is", name->s_name);
+        pd_error(nullptr, "ondavi~: Uknown type %s, leaving as is", name->s_name);  // "Uknown": fixed text
 }
 
 // x_nyquist is 0 until the first block, so before it any cutoff passes.  A

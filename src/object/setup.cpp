@@ -2,8 +2,8 @@
 // file, and the table of methods it dispatches messages through.
 #include <cstddef>
 
-#include "host_cast.h"
-#include "ondavi.h"
+#include "object/host_cast.h"
+#include "object/ondavi.h"
 
 using ondavi::host_cast;
 

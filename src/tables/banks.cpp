@@ -4,7 +4,9 @@
 // built cumulatively, each from the previous one plus the next eight
 // harmonics, so a whole bank costs eight harmonics per point and table rather
 // than up to 1104.
-#include "ondavi.h"
+#include "tables/banks.h"
+
+#include "numeric/host.h"
 
 float **ondavi_sawwave_table = nullptr;
 float **ondavi_triangle_table = nullptr;
@@ -13,7 +15,7 @@ float **ondavi_sawtriangle_table = nullptr;
 
 bool ondavi_dmakewavetable(float **bank, unsigned int g, t_partialfunc partial)
 {
-    float *table = static_cast<float *>(getbytes(ONDAVI_TABPOINTS * sizeof(float)));
+    float *table = static_cast<float *>(ondavi_host_getbytes(ONDAVI_TABPOINTS * sizeof(float)));
     bank[g] = table;
     if (!table)
         return false;

@@ -6,7 +6,10 @@
 // function is inlined, so GCC's note that their calling convention depends
 // on AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
-#include "tables/terms.h"
+#include "numeric/processor.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
 
 #include <cstring>
 #include <iterator>
@@ -262,8 +265,8 @@ static void ondavi_accumulaterun(const t_ondavi_run &run)
 {
     const unsigned first = ondavi_quadpoints * run.first;
     const unsigned end = std::min(ondavi_quadpoints * run.end, ondavi_lastn + 1);
-    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table})
-        ondavi_addprevious(bank, run.g, first, end);
+    for (const t_ondavi_bank &bank : ondavi_banks)
+        ondavi_addprevious(*bank.bank, run.g, first, end);
 }
 
 // One band: the sines its window adds to the ring's, then its cells.  A
@@ -296,22 +299,20 @@ void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, cons
     ondavi_bandbody(h, ring, task, sines);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The same code with AVX2 available: the cells' loop over n then gathers four
-// sines and divides four at a time.  AVX2 brings no fused multiply-add, and
-// -ffp-contract=off would forbid one anyway.
+#if ONDAVI_X86
+// The same code with AVX2 available: the cells' loop over n then divides four
+// at a time, its four sines loaded one by one as above.  AVX2 brings no fused
+// multiply-add, and -ffp-contract=off would forbid one anyway.
 [[gnu::target("avx2")]] void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring,
                                               const t_ondavi_bandtask &task, size_t &sines)
 {
     ondavi_bandbody(h, ring, task, sines);
 }
-bool ondavi_hasavx2() { return __builtin_cpu_supports("avx2"); }
 #else
 void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task, size_t &sines)
 {
     ondavi_band_baseline(h, ring, task, sines);
 }
-bool ondavi_hasavx2() { return false; }
 #endif
 
 // Quad q of group g >= 1 lies in band 4gq / W; those below `accumulated`
@@ -336,10 +337,10 @@ void ondavi_pointzero(const t_ondavi_harmonics &h)
         });
         const float values[] = {static_cast<float>(sums.saw), static_cast<float>(sums.triangle),
                                 static_cast<float>(sums.square), static_cast<float>(sums.sawtriangle)};
-        float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
-                                 ondavi_sawtriangle_table};
-        for (unsigned b = 0; b < 4; ++b)
-            banks[b][g][0] = g ? values[b] + banks[b][g - 1][0] : values[b];
+        for (unsigned b = 0; b < ONDAVI_NBANKS; ++b) {
+            float **bank = *ondavi_banks[b].bank;
+            bank[g][0] = g ? values[b] + bank[g - 1][0] : values[b];
+        }
     }
 }
 

@@ -5,7 +5,7 @@
 // fastbuild.cpp for how the build keeps the plain build's bits.
 #pragma once
 
-#include "ondavi.h"
+#include "numeric/constants.h"
 
 #include <algorithm>
 #include <bit>
@@ -105,7 +105,6 @@ typedef void (*t_ondavi_bandfunc)(const t_ondavi_harmonics &h, t_ondavi_ring &ri
 void ondavi_band_baseline(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task,
                           size_t &sines);
 void ondavi_band_avx2(const t_ondavi_harmonics &h, t_ondavi_ring &ring, const t_ondavi_bandtask &task, size_t &sines);
-bool ondavi_hasavx2();
 
 // Adds table g - 1 to table g (point by point in single precision, in
 // increasing g, as the plain build does) in one bank, at the points n of

@@ -38,6 +38,9 @@
 // Point 0 (n = -1) is one cell per group, from its own sines.
 #include "tables/fastbuild.h"
 
+#include "numeric/host.h"
+#include "numeric/processor.h"
+#include "tables/banks.h"
 #include "tables/fastband.h"
 #include "tables/fastthreads.h"
 
@@ -182,16 +185,14 @@ t_ondavi_swept ondavi_sweepbands(t_ondavi_sweep &sweep, t_ondavi_ring &ring, int
 // small enough that a thread which finishes its bands early takes more of
 // them.
 constexpr unsigned ondavi_accumulateslices = 4;
-constexpr unsigned ondavi_accumulatepieces = 4 * ondavi_accumulateslices;
+constexpr unsigned ondavi_accumulatepieces = ONDAVI_NBANKS * ondavi_accumulateslices;
 
 void ondavi_accumulatepiece(unsigned piece, unsigned accumulated)
 {
-    float **const banks[] = {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
-                             ondavi_sawtriangle_table};
     const unsigned slice = piece % ondavi_accumulateslices;
     const unsigned first = slice * (ondavi_lastn + 1) / ondavi_accumulateslices;
     const unsigned end = (slice + 1) * (ondavi_lastn + 1) / ondavi_accumulateslices;
-    ondavi_accumulate(banks[piece / ondavi_accumulateslices], first, end, accumulated);
+    ondavi_accumulate(*ondavi_banks[piece / ondavi_accumulateslices].bank, first, end, accumulated);
 }
 
 // The processors this process may run on: under taskset or a container's
@@ -222,7 +223,7 @@ void ondavi_fill(void *scratch, unsigned threads)
         rings[t] = new (bytes + ondavi_scratchbytes(t)) t_ondavi_ring;
     ondavi_setharmonics(*h);
 
-    const bool avx2 = ondavi_buildmode.avx2 && ondavi_hasavx2();
+    const bool avx2 = ondavi_buildmode.avx2 && ondavi_cpu_has_avx2();
     t_ondavi_sweep sweep;
     sweep.harmonics = h;
     sweep.band = avx2 ? ondavi_band_avx2 : ondavi_band_baseline;
@@ -281,10 +282,10 @@ bool ondavi_fastfillbanks()
 {
     const unsigned threads = ondavi_threadcount();
     const size_t bytes = ondavi_scratchbytes(threads);
-    void *scratch = getbytes(bytes);
+    void *scratch = ondavi_host_getbytes(bytes);
     if (!scratch)
         return false;
     ondavi_fill(scratch, threads);
-    freebytes(scratch, bytes);
+    ondavi_host_freebytes(scratch, bytes);
     return true;
 }

@@ -6,7 +6,7 @@
 // first creation of an instance does not stall the host's audio thread.
 #pragma once
 
-#include "ondavi.h"
+#include "numeric/constants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,14 +40,14 @@ extern t_ondavi_buildreport ondavi_buildreport;
 // with a larger ONDAVI_MAXHARMONICS the plain build always runs.
 inline constexpr bool ondavi_fastbuild_exact =
     uint64_t{ONDAVI_MAXHARMONICS} * (ONDAVI_TABSIZE + 1) < (uint64_t{1} << 24);
-// The blocks the fast build obtains from getbytes besides the tables.
+// The blocks the fast build obtains from the host besides the tables.
 inline constexpr size_t ONDAVI_FASTBUILD_SCRATCHBLOCKS = 1;
 
 // True when ondavi_maketables fills the banks the fast way: chosen, and exact.
 bool ondavi_fastbuild_enabled();
 
 // Fills every table of the four banks, which must all be obtained already,
-// with the bits of the plain build.  Its scratch memory comes from getbytes
+// with the bits of the plain build.  Its scratch memory comes from the host
 // and is returned before it returns; false (nothing filled, nothing held)
 // when the host cannot supply it.  Takes the sines of the banks from the math
 // library, as the plain build does while ondavi_sin is ondavi_sin_real.

@@ -2,10 +2,17 @@
 // freed when the last one is deleted, never changed in between.
 //
 // The creation method calls ondavi_maketables while ondavi_count is 0 and
-// counts its instance only when the build succeeded; ondavi_delete counts
-// down and tears the tables down after the last instance.
-#include "ondavi.h"
+// counts its instance only when the build succeeded; the host object's
+// ondavi_delete counts down and tears the tables down after the last
+// instance.
+#include "tables/lifetime.h"
+
+#include "numeric/host.h"
+#include "tables/banks.h"
 #include "tables/fastbuild.h"
+#include "tables/sine.h"
+
+#include <cstddef>
 
 int ondavi_count = 0;
 
@@ -14,23 +21,10 @@ namespace {
 constexpr size_t ondavi_tablebytes = ONDAVI_TABPOINTS * sizeof(float);
 constexpr size_t ondavi_bankbytes = ONDAVI_NTABLES * sizeof(float *);
 
-// The banks in the order they are obtained, filled and returned, each with
-// its series.
-struct t_ondavi_bank {
-    float ***bank;
-    t_partialfunc partial;
-};
-constexpr t_ondavi_bank ondavi_banks[] = {
-    {&ondavi_sawwave_table, ondavi_sawwavepart},
-    {&ondavi_triangle_table, ondavi_trianglepart},
-    {&ondavi_square_table, ondavi_squarepart},
-    {&ondavi_sawtriangle_table, ondavi_sawtrianglepart},
-};
-
 bool ondavi_makebanks()
 {
     for (const t_ondavi_bank &b : ondavi_banks) {
-        *b.bank = static_cast<float **>(getbytes(ondavi_bankbytes));
+        *b.bank = static_cast<float **>(ondavi_host_getbytes(ondavi_bankbytes));
         if (!*b.bank)
             return false;
         // Null entries mark the tables not built yet, for the cleanup after a
@@ -42,7 +36,7 @@ bool ondavi_makebanks()
         // The same tables obtained in the same order, filled all at once.
         for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
             for (const t_ondavi_bank &b : ondavi_banks)
-                if (!((*b.bank)[g] = static_cast<float *>(getbytes(ondavi_tablebytes))))
+                if (!((*b.bank)[g] = static_cast<float *>(ondavi_host_getbytes(ondavi_tablebytes))))
                     return false;
         return ondavi_fastfillbanks();
     }
@@ -58,15 +52,15 @@ bool ondavi_makebanks()
 void ondavi_releasetables()
 {
     if (ondavi_sin_table)
-        freebytes(ondavi_sin_table, ondavi_tablebytes);
+        ondavi_host_freebytes(ondavi_sin_table, ondavi_tablebytes);
     ondavi_sin_table = nullptr;
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
         for (const t_ondavi_bank &b : ondavi_banks)
             if (*b.bank && (*b.bank)[g])
-                freebytes((*b.bank)[g], ondavi_tablebytes);
+                ondavi_host_freebytes((*b.bank)[g], ondavi_tablebytes);
     for (const t_ondavi_bank &b : ondavi_banks) {
         if (*b.bank)
-            freebytes(*b.bank, ondavi_bankbytes);
+            ondavi_host_freebytes(*b.bank, ondavi_bankbytes);
         *b.bank = nullptr;
     }
 }
@@ -75,7 +69,7 @@ void ondavi_releasetables()
 
 bool ondavi_maketables()
 {
-    post("ondavi~: creating look up tables");
+    ondavi_host_post("ondavi~: creating look up tables");
     // The banks are summed with the math library's sine; the four-point sine
     // needs the finished sine table and takes over only after the last bank.
     ondavi_sin = ondavi_sin_real;
@@ -84,7 +78,7 @@ bool ondavi_maketables()
         // tables whenever an instance exists.  ondavi_sin stays on the math
         // library, which needs no table.
         ondavi_releasetables();
-        pd_error(nullptr, "ondavi~: out of memory, could not create the look up tables");
+        ondavi_host_error("ondavi~: out of memory, could not create the look up tables");
         return false;
     }
     ondavi_sin = ondavi_sin_4point;
@@ -93,12 +87,6 @@ bool ondavi_maketables()
 
 void ondavi_freetables()
 {
-    post("ondavi~: deleting look up tables");
+    ondavi_host_post("ondavi~: deleting look up tables");
     ondavi_releasetables();
-}
-
-void ondavi_delete(t_ondavi *)
-{
-    if (--ondavi_count == 0)
-        ondavi_freetables();
 }

@@ -5,8 +5,10 @@
 // product k * phase, unreduced: the source's phase split wraps it.  Terms are
 // accumulated in double precision in increasing k, scaled, and rounded to
 // single precision once.
-#include "ondavi.h"
-#include "tables/terms.h"
+#include "tables/partials.h"
+
+#include "numeric/terms.h"
+#include "tables/sine.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 // The banks are computed with the math library's double sine; from then on
 // every harmonic an evaluator sums directly takes its sine from the table,
 // through the same four-point read the wavetables use.
-#include "ondavi.h"
+#include "tables/sine.h"
+
+#include "numeric/host.h"
+#include "numeric/interp.h"
 
 #include <cmath>
 
@@ -23,7 +26,7 @@ double ondavi_sin_4point(float phase)
 
 bool ondavi_makesintable()
 {
-    ondavi_sin_table = static_cast<float *>(getbytes(ONDAVI_TABPOINTS * sizeof(float)));
+    ondavi_sin_table = static_cast<float *>(ondavi_host_getbytes(ONDAVI_TABPOINTS * sizeof(float)));
     if (!ondavi_sin_table)
         return false;
     // The step is 2*pi/2048 in single precision and the angle is accumulated

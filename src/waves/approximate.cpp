@@ -1,7 +1,9 @@
 // The approximate evaluators: one wavetable read at constant cost, holding
 // the harmonics of the table with the most harmonics not above N (at least 8,
 // at most 1104), without any direct summation.
-#include "ondavi.h"
+#include "numeric/interp.h"
+#include "tables/banks.h"
+#include "waves/evaluators.h"
 #include "waves/tablechoice.h"
 
 namespace {

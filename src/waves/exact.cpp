@@ -1,6 +1,7 @@
 // The exact evaluators: the nearest wavetable, corrected by direct summation
 // to exactly harmonics 1 .. N of the series.
-#include "exact.h"
+#include "waves/evaluators.h"
+#include "waves/exact.h"
 
 float ondavi_saw(unsigned int n, float phase, float)
 {

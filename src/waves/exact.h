@@ -2,7 +2,8 @@
 // the direct correction to N harmonics.
 #pragma once
 
-#include "ondavi.h"
+#include "numeric/interp.h"
+#include "tables/banks.h"
 #include "waves/tablechoice.h"
 
 // Table value at the phase, corrected from its top harmonic to N.  Odd marks

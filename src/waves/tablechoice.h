@@ -5,7 +5,7 @@
 // ones take the table with the most harmonics not above N and stop there.
 #pragma once
 
-#include "ondavi.h"
+#include "numeric/constants.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "compare.h"
 #include "compare.h"
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 #include "pd_rig.h"
 #include "scenario.h"
 

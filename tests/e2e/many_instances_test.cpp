@@ -9,7 +9,7 @@
 // out in groups of 64, one file per group, after the last block.
 #include "compare.h"
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 #include "pd_rig.h"
 #include "scenario.h"
 

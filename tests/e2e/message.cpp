@@ -1,7 +1,7 @@
 #include "message.h"
 
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // rate, and then every block runs the recorded chain entries after the
 // events due at its first sample.
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 #include "scenario.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // an exact evaluator may sum directly.  bounds.cpp derives them.
 #pragma once
 
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 namespace fuzz {
 

@@ -29,7 +29,7 @@
 // even one sample cost more than 2^17 sines.
 #include "fuzz_input.h"
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 #include <algorithm>
 #include <cmath>

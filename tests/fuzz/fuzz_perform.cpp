@@ -27,7 +27,7 @@
 // near a millisecond.
 #include "bounds.h"
 #include "fuzz_input.h"
-#include "object/fastpath.h"
+#include "object/perform.h"
 #include "table_checks.h"
 
 #include <bit>

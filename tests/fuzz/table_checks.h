@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fuzz_input.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 #include <cmath>
 

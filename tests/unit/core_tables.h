@@ -2,7 +2,7 @@
 // once for the evaluator tests, bit comparisons, and a swappable sine source.
 #pragma once
 
-#include "ondavi.h"
+#include "object/ondavi.h"
 #include "tables/fastbuild.h"
 
 #include <gtest/gtest.h>

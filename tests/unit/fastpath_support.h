@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "object/fastpath.h"
-#include "ondavi.h"
+#include "object/perform.h"
+#include "object/ondavi.h"
 
 namespace fastpath_test {
 

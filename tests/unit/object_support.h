@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host_double.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
 
 namespace objtest {
 

@@ -7,6 +7,7 @@
 #include "core_tables.h"
 
 #include "host_double.h"
+#include "numeric/processor.h"
 #include "tables/fastbuild.h"
 
 #include <cstring>
@@ -72,14 +73,8 @@ std::string first_difference(const std::vector<float> &actual, const std::vector
     return "none";
 }
 
-bool cpu_has_avx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
+// AVX2 as the build sees it: none where ONDAVI_X86 is 0.
+bool cpu_has_avx2() { return ondavi_cpu_has_avx2(); }
 
 class FastBuild : public ::testing::Test {
 protected:

@@ -11,11 +11,17 @@
 // split takes the short form that holds for 2048 phase in [0, 2^31), which
 // covers every phase the routine hands over; a group of lanes outside it
 // (only the pulse's phase + width can be) reads lane by lane.
-#include "object/fastpath.h"
-#include "tables/terms.h"
+#include "block/block.h"
+#include "numeric/interp.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
+#include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -26,22 +32,18 @@ typedef double t_d4 __attribute__((vector_size(32)));
 // Whether 2048 phase lies in [0, 2^31) in every lane.
 inline bool positive4(t_f4 s)
 {
-    const t_i4 inside = (s >= 0.0f) & (s < 0x1p31f);
+    const t_i4 inside = (s >= 0.0f) & (s < ONDAVI_SPLITTOP);
     return inside[0] & inside[1] & inside[2] & inside[3];
 }
 
-// ondavi_lookup4 of four phases whose 2048 phase lies in [0, 2^31).  From
-// 2^-9 up s lies on the 2^-32 grid of the bias split, so floor(s) mod 2048
-// and s - floor(s) are the index and the fraction, both exact; below 2^-9
-// the fraction is s rounded to that grid, which adding and taking off 2^-9
-// does (the sum lies where floats are 2^-32 apart, ties to even as in the
-// split).
+// ondavi_lookup4 of four phases whose 2048 phase lies in [0, 2^31): the
+// short split (numeric/split.h), the four points, and the four-point read's
+// steps (numeric/interp.h) on four lanes.
 inline t_f4 read4(const float *table, t_f4 s)
 {
-    const t_i4 whole = __builtin_convertvector(s, t_i4);
-    const t_i4 index = whole & (ONDAVI_TABSIZE - 1);
-    const t_f4 grid = {0x1p-9f, 0x1p-9f, 0x1p-9f, 0x1p-9f};
-    const t_f4 fraction = s < grid ? (s + grid) - grid : s - __builtin_convertvector(whole, t_f4);
+    t_i4 index;
+    t_f4 fraction;
+    ondavi_split_positive(s, index, fraction);
     t_f4 y0, y1, y2, y3;
     for (int j = 0; j < 4; ++j) {
         const float *p = table + index[j];
@@ -50,14 +52,8 @@ inline t_f4 read4(const float *table, t_f4 s)
         y2[j] = p[2];
         y3[j] = p[3];
     }
-    const t_f4 e = y2 - y1;
-    const t_f4 g = (y3 - y0) - 3.0f * e;
-    const t_f4 h = (y3 + 2.0f * y0) - 3.0f * y1;
-    const t_f4 x = fraction * g + h;
-    constexpr double sixth = static_cast<double>(0.1666667f);
-    const t_d4 f = __builtin_convertvector(fraction, t_d4);
-    const t_d4 y = __builtin_convertvector(e, t_d4) - ((1.0 - f) * __builtin_convertvector(x, t_d4)) * sixth;
-    return __builtin_convertvector(__builtin_convertvector(y1, t_d4) + f * y, t_f4);
+    const t_ondavi_interp<t_f4> v = ondavi_interp_single(y0, y1, y2, y3, fraction);
+    return ondavi_interp_double<t_d4>(fraction, v.e, v.x, y1);
 }
 
 // The same four reads, at phases anywhere.
@@ -79,7 +75,7 @@ inline t_f4 load4(const float *at)
     return v;
 }
 
-enum class t_shape { plain, negated, pulse };
+using t_shape = t_ondavi_shape;
 
 // ondavi_floortable in integers: min(max(N / 8, 1), 138) - 1, the same table
 // for every count (from 2^24 up, where the float of N rounds, both give 137).
@@ -149,7 +145,7 @@ void block4(const t_ondavi_lanes &l)
 
 // ---------------------------------------------------------------- exact
 
-enum class t_series { saw, square, triangle, sawtriangle };
+using t_series = t_ondavi_series;
 
 // The partial sum of the correction's terms at four phases, scaled and
 // rounded once, as the series' ondavi_*part computes it.
@@ -173,14 +169,7 @@ inline t_f4 direct4(const t_ondavi_correction &c, t_f4 phase)
         if (c.last - k < c.step)
             break;
     }
-    if constexpr (S == t_series::saw)
-        return __builtin_convertvector(sawscale(sum), t_f4);
-    else if constexpr (S == t_series::square)
-        return __builtin_convertvector(squarescale(sum), t_f4);
-    else if constexpr (S == t_series::triangle)
-        return __builtin_convertvector(trianglescale(sum), t_f4);
-    else
-        return __builtin_convertvector(sawtrianglescale(triangle, sum), t_f4);
+    return __builtin_convertvector(seriesscale<S>(sum, triangle), t_f4);
 }
 
 // ondavi_corrected at four phases.
@@ -213,39 +202,34 @@ void exact4(const t_ondavi_lanes &l)
         return ondavi_block_each(l);
     const t_ondavi_table nearest = ondavi_nearesttable(n);
     const float *table = (*Bank)[nearest.index];
-    const t_ondavi_correction c = ondavi_correction(nearest.top, n, S == t_series::square || S == t_series::triangle);
+    const t_ondavi_correction c = ondavi_correction(nearest.top, n, ondavi_bankof(S).odd);
     const auto read = [table, &c](t_f4 phase) { return corrected4<S>(table, c, phase); };
     each_group<Shape == t_shape::pulse>(l, [&](t_f4 phase, t_f4 width) { return shaped<Shape>(read, phase, width); });
 }
 
-constexpr float ***saws = &ondavi_sawwave_table;
+// The block forms of catalogue entry W.
+template <unsigned W>
+void approximate_form(const t_ondavi_lanes &l)
+{
+    block4<ondavi_catalogue[W].bank, ondavi_catalogue[W].shape>(l);
+}
+template <unsigned W>
+void exact_form(const t_ondavi_lanes &l)
+{
+    exact4<ondavi_catalogue[W].bank, ondavi_catalogue[W].series, ondavi_catalogue[W].shape>(l);
+}
 
-struct t_entry {
-    t_wavefunc wave;
-    t_ondavi_blockfunc block;
-};
-
-const t_entry entries[] = {
-    {ondavi_saw_aprox, block4<saws, t_shape::negated>},
-    {ondavi_rsaw_aprox, block4<saws, t_shape::plain>},
-    {ondavi_square_aprox, block4<&ondavi_square_table, t_shape::plain>},
-    {ondavi_triangle_aprox, block4<&ondavi_triangle_table, t_shape::plain>},
-    {ondavi_sawtriangle_aprox, block4<&ondavi_sawtriangle_table, t_shape::plain>},
-    {ondavi_pulse_aprox, block4<saws, t_shape::pulse>},
-    {ondavi_saw, exact4<saws, t_series::saw, t_shape::negated>},
-    {ondavi_rsaw, exact4<saws, t_series::saw, t_shape::plain>},
-    {ondavi_square, exact4<&ondavi_square_table, t_series::square, t_shape::plain>},
-    {ondavi_triangle, exact4<&ondavi_triangle_table, t_series::triangle, t_shape::plain>},
-    {ondavi_sawtriangle, exact4<&ondavi_sawtriangle_table, t_series::sawtriangle, t_shape::plain>},
-    {ondavi_pulse, exact4<saws, t_series::saw, t_shape::pulse>},
-};
+// Every catalogue entry's, exact then approximate.
+template <size_t... W>
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_sequence<W...>)
+{
+    return {exact_form<W>..., approximate_form<W>...};
+}
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 
-t_ondavi_blockfunc ondavi_blockwave_portable(t_wavefunc wave)
+t_ondavi_blockfunc ondavi_blockwave_portable(unsigned entry, bool approximate)
 {
-    for (const t_entry &e : entries)
-        if (e.wave == wave)
-            return e.block;
-    return nullptr;
+    return entry < ONDAVI_NWAVES ? forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
 }

@@ -14,8 +14,11 @@
 // wraps, increments and counts around the chain run over whole vectors.
 // Whatever falls outside that range (a silent sample, a huge increment, a
 // phase far from one cycle) takes the plain chain instead.
-#include "object/accumulator.h"
-#include "object/fastpath.h"
+#include "block/block.h"
+
+#include "numeric/accumulator.h"
+#include "numeric/processor.h"
+#include "numeric/split.h"
 
 #if ONDAVI_X86
 #include <immintrin.h>
@@ -36,7 +39,7 @@ constexpr uint64_t all_ones = ~uint64_t{0};
 #define ONDAVI_INLINE [[gnu::always_inline]] inline
 
 // The plain routine's own steps for the phase, the count and silence.
-ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
+ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
                                  float *phase, unsigned int *count, uint32_t *keep)
 {
     for (int i = 0; i < n; ++i) {
@@ -78,7 +81,7 @@ ONDAVI_INLINE float phase_of(uint64_t a) { return static_cast<float>(ondavi_wrap
 // count's steps written so that they run over vectors.  The truncated,
 // capped quotient is an integer below 2^32, so adding 2^52 leaves it in the
 // low word of the sum.
-ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
+ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *frequency, int n,
                                unsigned int *count)
 {
     const double maximum = c.maximum;
@@ -130,7 +133,7 @@ ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high
 // one integer addition (and a mask, if any step is a tie) per sample; then
 // the wraps.  `single` tells that every sample has count[0].
 template <class Vec>
-ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency, int n,
+ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n,
                                 float *phase, unsigned int *count, uint64_t &last, bool &single)
 {
     float low = 0.0f, high = 0.0f;
@@ -166,7 +169,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 }
 
 template <class Vec>
-ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
+ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
                                float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
 {
     bool silent = false, varying = false;
@@ -193,7 +196,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const t_s
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const t_sample *, int, float *, uint64_t &, float &,
+    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, float *, uint64_t &, float &,
                        float &)
     {
         return false;
@@ -212,7 +215,7 @@ struct t_scalar {
             a += step;
         }
     }
-    static void scan(const t_sample *frequency, int n, bool &silent, bool &varying, int from = 0)
+    static void scan(const float *frequency, int n, bool &silent, bool &varying, int from = 0)
     {
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
         for (int i = from; i < n; ++i) {
@@ -220,7 +223,7 @@ struct t_scalar {
             varying |= std::bit_cast<uint32_t>(frequency[i]) != f0;
         }
     }
-    static bool steps(const t_ondavi_blockconst &c, const t_sample *frequency, int n, uint64_t *add,
+    static bool steps(const t_ondavi_blockconst &c, const float *frequency, int n, uint64_t *add,
                       uint64_t *mask, bool &ties, int from = 0)
     {
         bool good = true;
@@ -230,7 +233,7 @@ struct t_scalar {
         }
         return good;
     }
-    static void counts(const t_ondavi_blockconst &c, const t_sample *frequency, int n, unsigned int *count,
+    static void counts(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count,
                        int from = 0)
     {
         fill_counts(c, frequency + from, n - from, count + from);
@@ -245,7 +248,7 @@ struct t_scalar {
     }
 };
 
-double fill_baseline(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n, float *phase,
+double fill_baseline(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                      unsigned int *count, uint32_t *keep, bool &uniform)
 {
     return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
@@ -311,7 +314,7 @@ struct t_avx2 {
         for (; k < n; ++k)
             phase[k] = phase_of(k == 0 ? a0 : first + static_cast<uint64_t>(k - 1) * step);
     }
-    [[gnu::target("avx2")]] static void scan(const t_sample *frequency, int n, bool &silent, bool &varying)
+    [[gnu::target("avx2")]] static void scan(const float *frequency, int n, bool &silent, bool &varying)
     {
         const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
         __m256i quiet = _mm256_setzero_si256(), other = _mm256_setzero_si256();
@@ -329,7 +332,7 @@ struct t_avx2 {
 
     // Whether the stretch holds whole vectors and every increment f * inv
     // lies in [2^-9, below): on the accumulator's grid, and small enough.
-    [[gnu::target("avx2")]] static bool increments_within(const t_ondavi_blockconst &c, const t_sample *frequency,
+    [[gnu::target("avx2")]] static bool increments_within(const t_ondavi_blockconst &c, const float *frequency,
                                                           int n, float below)
     {
         if (n % 8)
@@ -338,7 +341,7 @@ struct t_avx2 {
         __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
         for (int i = 0; i < n; i += 8) {
             const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv);
-            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(0x1p-9f), _CMP_GE_OQ),
+            inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(p, _mm256_set1_ps(ONDAVI_GRIDFLOOR), _CMP_GE_OQ),
                                                          _mm256_cmp_ps(p, _mm256_set1_ps(below), _CMP_LT_OQ)));
         }
         return _mm256_movemask_ps(inside) == 0xff;
@@ -420,7 +423,7 @@ struct t_avx2 {
     // frequency for the counts.  False, with nothing decided, when the
     // stretch does not qualify.
     [[gnu::target("avx2")]] static bool prefix_grid(const t_ondavi_blockconst &c, uint64_t a0,
-                                                    const t_sample *frequency, int n, float *phase, uint64_t &last,
+                                                    const float *frequency, int n, float *phase, uint64_t &last,
                                                     float &low, float &high)
     {
         const __m256 inv = _mm256_set1_ps(c.inv);
@@ -432,7 +435,7 @@ struct t_avx2 {
             watch8(watch, f);
             chain8(chain, p, _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f))), phase + i);
         }
-        if (!watch_end(watch, c.inv, 0x1p-9f, low, high))
+        if (!watch_end(watch, c.inv, ONDAVI_GRIDFLOOR, low, high))
             return false;
         last = chain_end(chain, a0);
         return last < binade_end;
@@ -474,7 +477,7 @@ struct t_avx2 {
         return tie & (before ^ odd);
     }
     [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0,
-                                                    const t_sample *frequency, int n, float *phase, uint64_t &last,
+                                                    const float *frequency, int n, float *phase, uint64_t &last,
                                                     float &low, float &high)
     {
         alignas(32) uint32_t add[ONDAVI_CHUNK];
@@ -522,12 +525,12 @@ struct t_avx2 {
     }
 
     // The prefix routes, the likelier one for the stretch's first step first.
-    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const t_sample *frequency,
+    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
                                                int n, float *phase, uint64_t &last, float &low, float &high)
     {
         if (!prefix_fits(a0, n))
             return false;
-        if (frequency[0] * c.inv >= 0x1p-9f)
+        if (frequency[0] * c.inv >= ONDAVI_GRIDFLOOR)
             return prefix_grid(c, a0, frequency, n, phase, last, low, high) ||
                    prefix_ties(c, a0, frequency, n, phase, last, low, high);
         return prefix_ties(c, a0, frequency, n, phase, last, low, high);
@@ -537,7 +540,7 @@ struct t_avx2 {
     // already, so each step is d * 2^32 exactly, with no rounding and no tie:
     // the integer that adding 2^52 leaves in the low bits.  False, with
     // nothing decided, when any increment of the stretch is outside.
-    [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const t_sample *frequency,
+    [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const float *frequency,
                                                       int n, uint64_t *add, uint64_t *mask)
     {
         if (!increments_within(c, frequency, n, 0x1p19f))
@@ -556,7 +559,7 @@ struct t_avx2 {
     }
 
     // grid_step over four increments at a time.
-    [[gnu::target("avx2")]] static bool steps(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
+    [[gnu::target("avx2")]] static bool steps(const t_ondavi_blockconst &c, const float *frequency, int n,
                                               uint64_t *add, uint64_t *mask, bool &ties)
     {
         if (steps_on_grid(c, frequency, n, add, mask)) {
@@ -599,7 +602,7 @@ struct t_avx2 {
     }
 
     // fill_counts over eight frequencies at a time.
-    [[gnu::target("avx2")]] static void counts(const t_ondavi_blockconst &c, const t_sample *frequency, int n,
+    [[gnu::target("avx2")]] static void counts(const t_ondavi_blockconst &c, const float *frequency, int n,
                                                unsigned int *count)
     {
         const __m256 limit = _mm256_set1_ps(c.limit);
@@ -628,7 +631,7 @@ struct t_avx2 {
     }
 };
 
-[[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const t_sample *frequency,
+[[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency,
                                          int n, float *phase, unsigned int *count, uint32_t *keep,
                                          bool &uniform)
 {
@@ -638,7 +641,7 @@ struct t_avx2 {
 
 }  // namespace
 
-double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const t_sample *frequency, int n,
+double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
                          float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
 {
     uniform = false;

@@ -10,19 +10,27 @@
 // each term's k, 1/k and k^2) is worked out once per count, in a plan.
 //
 // The file is compiled for AVX2 as a whole; it runs only where the processor
-// reports AVX2 (ondavi_blockwave).  Every function after the pragma has
+// reports AVX2 (ondavi_blockform).  Every function after the pragma has
 // internal linkage, so no AVX2 copy of a shared inline function can be picked
 // by the linker for code that runs elsewhere.
-#include "object/fastpath.h"
-#include "tables/terms.h"
+#include "block/block.h"
+#include "numeric/interp.h"
+#include "numeric/processor.h"
+#include "numeric/split.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
+#include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
 #if ONDAVI_X86
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -33,11 +41,12 @@
 
 namespace {
 
-// The partial sums' scale factors (only the constants: their templates are
-// not instantiated in this AVX2-compiled file, see above).
-using ondavi_terms::eight_over_pi2;
-using ondavi_terms::four_over_pi;
-using ondavi_terms::two_over_pi;
+// The numeric templates (split, four-point read, series terms) run here on
+// GCC vectors of eight floats and four doubles, each lane the scalar
+// operation.  They are always inlined, so no AVX2 copy of one is ever
+// emitted for the linker to share with code that runs elsewhere.
+typedef int t_i8 __attribute__((vector_size(32)));
+typedef float t_f8 __attribute__((vector_size(32)));
 
 // ---------------------------------------------------------------- table read
 
@@ -47,13 +56,18 @@ struct t_split8 {
     __m256 fraction;
 };
 
-// The split of any s = 2048 phase.
+// The split of any s = 2048 phase: ondavi_phasesplit's steps on eight lanes.
+// A copy of the scalar split rather than the scalar split itself, because
+// its fmod and the bias's bit manipulations have no generic-vector form; it
+// serves only the lanes outside the short split's range, and the tests of
+// the block forms at phases far outside one cycle
+// (tests/unit/test_fastpath_lanes.cpp) hold it to numeric/split.h.
 inline t_split8 split8_any(__m256 s0)
 {
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), s0);
     const __m256 finite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ);
-    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(s0, _mm256_set1_ps(-524288.0f), _CMP_GE_OQ),
-                                        _mm256_cmp_ps(s0, _mm256_set1_ps(524288.0f), _CMP_LT_OQ));
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(s0, _mm256_set1_ps(-ONDAVI_SPLITRANGE), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(s0, _mm256_set1_ps(ONDAVI_SPLITRANGE), _CMP_LT_OQ));
     // Beyond +-2^19 the plain split takes fmod(s, 2048).  For such s every
     // step here is exact (a power-of-two scaling, a truncation, and a
     // difference that keeps s's low bits), so it is that remainder, sign
@@ -85,40 +99,30 @@ inline t_split8 split8_any(__m256 s0)
 // The double-precision tail of the four-point interpolation for four lanes.
 inline __m128 interp_tail(__m128 f, __m128 e, __m128 x, __m128 y1)
 {
-    const __m256d sixth = _mm256_set1_pd(static_cast<double>(0.1666667f));
-    const __m256d fd = _mm256_cvtps_pd(f);
-    const __m256d inner = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), fd), _mm256_cvtps_pd(x)), sixth);
-    const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(e), inner);
-    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(y1), _mm256_mul_pd(fd, y)));
+    return ondavi_interp_double<__m256d>(f, e, x, y1);
 }
 
-// The split of s = 2048 phase from 0 to 2^31 (every phase the routine
-// hands over, and every k times it), in single precision alone.  From 2^-9
-// up s lies on the 2^-32 grid of the bias split, so floor(s) mod 2048 and
-// s - floor(s) are the index and the fraction, both exact; below 2^-9 the
-// fraction is s rounded to that grid, which adding and taking off 2^-9 does
-// (the sum lies where floats are 2^-32 apart, ties to even as in the split).
+// The short split (numeric/split.h) of s = 2048 phase from 0 to 2^31: every
+// phase the routine hands over, and every k times it.
 inline t_split8 split8_positive(__m256 s)
 {
-    const __m256i whole = _mm256_cvttps_epi32(s);
-    const __m256 fraction = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
-    const __m256 grid = _mm256_set1_ps(0x1p-9f);
-    const __m256 tiny = _mm256_sub_ps(_mm256_add_ps(s, grid), grid);
-    return {_mm256_and_si256(whole, _mm256_set1_epi32(ONDAVI_TABSIZE - 1)),
-            _mm256_blendv_ps(fraction, tiny, _mm256_cmp_ps(s, grid, _CMP_LT_OQ))};
+    t_i8 index;
+    __m256 fraction;
+    ondavi_split_positive(s, index, fraction);
+    return {reinterpret_cast<__m256i>(index), fraction};
 }
 
 inline t_split8 split8(__m256 phase)
 {
     const __m256 s = _mm256_mul_ps(phase, _mm256_set1_ps(static_cast<float>(ONDAVI_TABSIZE)));
     const __m256 positive = _mm256_and_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                          _mm256_cmp_ps(s, _mm256_set1_ps(0x1p31f), _CMP_LT_OQ));
+                                          _mm256_cmp_ps(s, _mm256_set1_ps(ONDAVI_SPLITTOP), _CMP_LT_OQ));
     return _mm256_movemask_ps(positive) == 0xff ? split8_positive(s) : split8_any(s);
 }
 
 // ---------------------------------------------------------------- plans
 
-enum class t_series { saw, square, triangle, sawtriangle };
+using t_series = t_ondavi_series;
 
 // One direct term: k in single precision, 1/k, k^2 formed in single
 // precision and widened, and the triangle's sign.
@@ -281,13 +285,10 @@ inline void points_pass(const float *table, t_range r, t_work &w)
         const __m256 y1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
         const __m256 y2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         const __m256 y3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m256 three = _mm256_set1_ps(3.0f);
-        const __m256 e = _mm256_sub_ps(y2, y1);
-        const __m256 g = _mm256_sub_ps(_mm256_sub_ps(y3, y0), _mm256_mul_ps(three, e));
-        const __m256 h =
-            _mm256_sub_ps(_mm256_add_ps(y3, _mm256_mul_ps(_mm256_set1_ps(2.0f), y0)), _mm256_mul_ps(three, y1));
-        _mm256_store_ps(w.x + i, _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(w.fraction + i), g), h));
-        _mm256_store_ps(w.e + i, e);
+        const t_ondavi_interp<t_f8> v =
+            ondavi_interp_single<t_f8>(y0, y1, y2, y3, _mm256_load_ps(w.fraction + i));
+        _mm256_store_ps(w.x + i, v.x);
+        _mm256_store_ps(w.e + i, v.e);
         _mm256_store_ps(w.y1 + i, y1);
     }
 }
@@ -325,17 +326,13 @@ inline void read_pass(const float *table, const float *at, float scale, t_range 
 template <t_series S>
 inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w, bool cycle)
 {
+    using namespace ondavi_terms;
     split_pass(at, t.kf, r, w, cycle);
     points_pass(ondavi_sin_table, r, w);
-    const __m256d sign = _mm256_set1_pd(-0.0), reciprocal = _mm256_set1_pd(t.reciprocal);
-    const __m256d square = _mm256_set1_pd(t.square);
     for (int i = r.from; i < r.to; i += 4) {
         const __m256d s = _mm256_cvtps_pd(tail4(w, i));
         const auto triangle = [&](double *into) {
-            __m256d v = _mm256_div_pd(s, square);
-            if (t.negate)
-                v = _mm256_xor_pd(v, sign);
-            _mm256_store_pd(into + i, _mm256_add_pd(_mm256_load_pd(into + i), v));
+            _mm256_store_pd(into + i, _mm256_load_pd(into + i) + triangleterm(t.negate, t.square, s));
         };
         if constexpr (S == t_series::triangle) {
             triangle(w.sum);
@@ -343,7 +340,7 @@ inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w, bo
             if constexpr (S == t_series::sawtriangle)
                 if (t.odd)
                     triangle(w.tri);
-            _mm256_store_pd(w.sum + i, _mm256_add_pd(_mm256_load_pd(w.sum + i), _mm256_mul_pd(reciprocal, s)));
+            _mm256_store_pd(w.sum + i, _mm256_load_pd(w.sum + i) + sawterm(t.reciprocal, s));
         }
     }
 }
@@ -364,16 +361,10 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
             w.tri[i] = 0.0;
     for (int j = 0; j < p.terms; ++j)
         term_pass<S>(p.term[j], at, r, w, cycle);
-    const __m256d f4 = _mm256_set1_pd(four_over_pi), f2 = _mm256_set1_pd(two_over_pi);
-    const __m256d scale = _mm256_set1_pd(S == t_series::saw ? two_over_pi
-                                         : S == t_series::square ? four_over_pi : eight_over_pi2);
     // Each lane's direct sum scaled and rounded once.
     const auto direct4 = [&](int i) {
-        const __m256d sum = _mm256_load_pd(w.sum + i);
-        const __m256d scaled = S == t_series::sawtriangle
-                                   ? _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(w.tri + i), f4), sum), f2)
-                                   : _mm256_mul_pd(sum, scale);
-        return _mm256_cvtpd_ps(scaled);
+        const __m256d tri = S == t_series::sawtriangle ? _mm256_load_pd(w.tri + i) : _mm256_setzero_pd();
+        return _mm256_cvtpd_ps(ondavi_terms::seriesscale<S>(_mm256_load_pd(w.sum + i), tri));
     };
     for (int i = r.from; i < r.to; i += 8) {
         const __m256 direct = _mm256_set_m128(direct4(i + 4), direct4(i));
@@ -386,20 +377,24 @@ inline __m256 negate8(__m256 v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f))
 
 // ---------------------------------------------------------------- evaluators
 
-// What a block form needs to know about its evaluator: how a plan is made
-// for a count, and how the values of a run of lanes follow from a plan.
-enum class t_shape { plain, negated, pulse };
+// What a block form needs to know about its evaluator, from catalogue entry
+// W: how a plan is made for a count, and how the values of a run of lanes
+// follow from a plan.
+using t_shape = t_ondavi_shape;
 
-template <float ***Bank, t_series S, bool Exact, t_shape Shape>
+template <unsigned W, bool Exact>
 struct t_wave8 {
+    static constexpr t_series S = ondavi_catalogue[W].series;
+    static constexpr t_shape Shape = ondavi_catalogue[W].shape;
     static constexpr bool widths = Shape == t_shape::pulse;
     static constexpr bool by_table = !Exact;
     static void plan(t_plan &p, unsigned int n)
     {
+        float **bank = *ondavi_catalogue[W].bank;
         if constexpr (Exact)
-            plan_exact(p, *Bank, S == t_series::square || S == t_series::triangle, n);
+            plan_exact(p, bank, ondavi_bankof(S).odd, n);
         else
-            plan_approximate(p, *Bank, n);
+            plan_approximate(p, bank, n);
     }
     // One sawtooth (or other series) value per lane at `at`, into out.
     static void one(const t_plan &p, const float *at, t_range r, t_work &w, float *out, bool cycle)
@@ -606,40 +601,13 @@ void block8(const t_ondavi_lanes &l)
     return block_runs<Wave>(l, w, cycle);
 }
 
-constexpr float ***saws = &ondavi_sawwave_table;
-constexpr float ***squares = &ondavi_square_table;
-constexpr float ***triangles = &ondavi_triangle_table;
-constexpr float ***sawtriangles = &ondavi_sawtriangle_table;
-
-template <bool Exact>
-struct t_family {
-    using saw = t_wave8<saws, t_series::saw, Exact, t_shape::negated>;
-    using rsaw = t_wave8<saws, t_series::saw, Exact, t_shape::plain>;
-    using square = t_wave8<squares, t_series::square, Exact, t_shape::plain>;
-    using triangle = t_wave8<triangles, t_series::triangle, Exact, t_shape::plain>;
-    using sawtriangle = t_wave8<sawtriangles, t_series::sawtriangle, Exact, t_shape::plain>;
-    using pulse = t_wave8<saws, t_series::saw, Exact, t_shape::pulse>;
-};
-
-struct t_entry {
-    t_wavefunc wave;
-    t_ondavi_blockfunc block;
-};
-
-const t_entry entries[] = {
-    {ondavi_saw, block8<t_family<true>::saw>},
-    {ondavi_rsaw, block8<t_family<true>::rsaw>},
-    {ondavi_square, block8<t_family<true>::square>},
-    {ondavi_triangle, block8<t_family<true>::triangle>},
-    {ondavi_sawtriangle, block8<t_family<true>::sawtriangle>},
-    {ondavi_pulse, block8<t_family<true>::pulse>},
-    {ondavi_saw_aprox, block8<t_family<false>::saw>},
-    {ondavi_rsaw_aprox, block8<t_family<false>::rsaw>},
-    {ondavi_square_aprox, block8<t_family<false>::square>},
-    {ondavi_triangle_aprox, block8<t_family<false>::triangle>},
-    {ondavi_sawtriangle_aprox, block8<t_family<false>::sawtriangle>},
-    {ondavi_pulse_aprox, block8<t_family<false>::pulse>},
-};
+// The block forms of every catalogue entry, exact then approximate.
+template <size_t... W>
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_sequence<W...>)
+{
+    return {block8<t_wave8<W, true>>..., block8<t_wave8<W, false>>...};
+}
+constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 
@@ -649,15 +617,12 @@ const t_entry entries[] = {
 #pragma GCC pop_options
 #endif
 
-t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc wave)
+t_ondavi_blockfunc ondavi_blockwave_avx2(unsigned entry, bool approximate)
 {
-    for (const t_entry &e : entries)
-        if (e.wave == wave)
-            return e.block;
-    return nullptr;
+    return entry < ONDAVI_NWAVES ? forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
 }
 
 #else
 // No AVX2 forms on other processors: the baseline serves every evaluator.
-t_ondavi_blockfunc ondavi_blockwave_avx2(t_wavefunc) { return nullptr; }
+t_ondavi_blockfunc ondavi_blockwave_avx2(unsigned, bool) { return nullptr; }
 #endif

@@ -2,7 +2,7 @@
 // by the first pass of its block path, so that both compute it one way.
 #pragma once
 
-#include "ondavi.h"
+#include "numeric/constants.h"
 
 #include <bit>
 #include <cmath>

@@ -1,0 +1,37 @@
+// The four wavetable banks, one per series, and the list of them that the
+// table build, the teardown and the waveform catalogue read.
+#pragma once
+
+#include "numeric/constants.h"
+#include "numeric/terms.h"
+#include "tables/partials.h"
+
+// Banks: ONDAVI_NTABLES wavetables each; table g holds harmonics 1..8(g+1).
+extern float **ondavi_sawwave_table;
+extern float **ondavi_triangle_table;
+extern float **ondavi_square_table;
+extern float **ondavi_sawtriangle_table;
+
+bool ondavi_dmakewavetable(float **bank, unsigned int g, t_partialfunc partial);
+
+// One bank per series (numeric/terms.h), in the series' order.
+inline constexpr unsigned ONDAVI_NBANKS = 4;
+
+struct t_ondavi_bank {
+    float ***bank;
+    t_partialfunc partial;
+    // Odd harmonics only: the excess of a table over N harmonics starts at
+    // the first odd number above N.
+    bool odd;
+};
+inline constexpr t_ondavi_bank ondavi_banks[ONDAVI_NBANKS] = {
+    {&ondavi_sawwave_table, ondavi_sawwavepart, false},
+    {&ondavi_triangle_table, ondavi_trianglepart, true},
+    {&ondavi_square_table, ondavi_squarepart, true},
+    {&ondavi_sawtriangle_table, ondavi_sawtrianglepart, false},
+};
+
+inline constexpr const t_ondavi_bank &ondavi_bankof(t_ondavi_series series)
+{
+    return ondavi_banks[static_cast<unsigned>(series)];
+}

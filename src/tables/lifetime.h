@@ -1,0 +1,10 @@
+// The shared tables' lifetime: built for the first live instance, freed
+// after the last.
+#pragma once
+
+extern int ondavi_count;  // live instances; tables exist while > 0
+
+// Builds the sine table and the four banks.  Returns false, with every table
+// pointer null and nothing held, when the host runs out of memory.
+bool ondavi_maketables();
+void ondavi_freetables();

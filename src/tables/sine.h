@@ -1,0 +1,12 @@
+// The sine table and the two sine sources the partial sums take their sines
+// from: the math library's while the banks are built, the table afterwards.
+#pragma once
+
+#include "numeric/constants.h"
+
+extern float *ondavi_sin_table;  // ONDAVI_TABPOINTS points of sin(2*pi*x)
+extern t_sinfunc ondavi_sin;     // current sine source
+
+double ondavi_sin_real(float phase);
+double ondavi_sin_4point(float phase);
+bool ondavi_makesintable();
