@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "block/voices.h"
-#include "object/fastpath.h"
-#include "ondavi.h"
+#include "object/ondavi.h"
+#include "object/perform.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ void voices(benchmark::State &state, const char *name, bool exact, float f, int 
     std::vector<double> phase(static_cast<size_t>(count), 0.0);
     t_ondavi_voiceblock b{};
     b.c = {1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
-    b.wave = evaluator(name, exact);
+    const t_ondavi_waveentry entry = ondavi_waveentry(evaluator(name, exact));
+    b.wave = {evaluator(name, exact), entry.index, entry.approximate};
     b.voices = count;
     b.n = block;
     b.frequency = fin.data();

@@ -1,7 +1,8 @@
 // A block of voices: the first pass over every voice of a stretch, then the
 // evaluator's block form over several voices' rows at once.
 #include "block/voices.h"
-#include "object/accumulator.h"
+#include "numeric/accumulator.h"
+#include "waves/catalogue.h"
 
 #include <cstring>
 
@@ -22,13 +23,11 @@ t_sizes sizes_of(int voices, int n)
             round((ONDAVI_CHUNK + 8) * sizeof(float)), round(v * sizeof(double)), round(v * sizeof(bool))};
 }
 
-// The catalogue's evaluators that ignore the width: their block forms read
-// none, so the widths need no copy.
-bool ignores_width(t_wavefunc wave)
+// Only the pulse reads the width: the block forms of the catalogue's other
+// waveforms read none, so their widths need no copy.
+bool reads_width(const t_ondavi_blockwave &wave)
 {
-    return wave == ondavi_saw || wave == ondavi_rsaw || wave == ondavi_square || wave == ondavi_triangle ||
-           wave == ondavi_sawtriangle || wave == ondavi_saw_aprox || wave == ondavi_rsaw_aprox ||
-           wave == ondavi_square_aprox || wave == ondavi_triangle_aprox || wave == ondavi_sawtriangle_aprox;
+    return wave.entry < 0 || ondavi_catalogue[wave.entry].shape == t_ondavi_shape::pulse;
 }
 
 // The first pass for one stretch of every voice, rows of `length` entries,
@@ -97,8 +96,8 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     t_ondavi_voicescratch &s = *b.scratch;
     for (int v = 0; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
-    const t_ondavi_blockfunc block = ondavi_blockwave(b.wave, isa);
-    const bool widths = !ignores_width(b.wave);
+    const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa);
+    const bool widths = reads_width(b.wave);
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
@@ -111,11 +110,11 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
             count = group_of(s, v0, b.voices, length);
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
-            t_sample *const first = b.out + v0 * b.out_stride + start;
+            float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
             block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out,
-                   count * length, b.wave, s.uniform[v0], true});
+                   count * length, b.wave.wave, s.uniform[v0], true});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

@@ -7,13 +7,13 @@
 // into phases, harmonic counts and silence marks, one row per voice.  Then
 // the evaluator's block form runs over the rows of several voices laid end
 // to end (voices of one constant count, the usual case of a chord or a
-// unison, share one call), so that its fixed cost per call is shared.  All inputs of a stretch are read before any of its
-// outputs is written: an output channel may share the memory of any input
-// channel, as the host allows.
+// unison, share one call), so that its fixed cost per call is shared.  All
+// inputs of a stretch are read before any of its outputs is written: an
+// output channel may share the memory of any input channel, as the host
+// allows.
 #pragma once
 
-#include "object/fastpath.h"
-#include "ondavi.h"
+#include "block/block.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,14 +45,14 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n);
 // written at the end.
 struct t_ondavi_voiceblock {
     t_ondavi_blockconst c;
-    t_wavefunc wave;
+    t_ondavi_blockwave wave;
     int voices;
     int n;
-    const t_sample *frequency;
+    const float *frequency;
     ptrdiff_t frequency_stride;
-    const t_sample *width;
+    const float *width;
     ptrdiff_t width_stride;
-    t_sample *out;
+    float *out;
     ptrdiff_t out_stride;
     double *phase;
     t_ondavi_voicescratch *scratch;

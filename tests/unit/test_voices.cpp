@@ -7,6 +7,7 @@
 #include <random>
 
 #include "block/voices.h"
+#include "object/perform.h"
 #include "core_tables.h"
 #include "fastpath_support.h"
 
@@ -127,10 +128,10 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
         else if (c.share == Case::on_next_frequency)
             out = fbuf.data(), fp = fbuf.data() + n;  // output k over frequency k - 1
         t_ondavi_voiceblock kb;
-        kb.c.inv = 1.0f / c.sr;
-        kb.c.limit = c.cutoff != 0.0f ? c.cutoff : c.sr * 0.5f - 1.0f;
-        kb.c.maximum = c.maximum;
-        kb.wave = wave;
+        const t_ondavi_waveentry entry = ondavi_waveentry(wave);
+        t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
+        kb.c = ondavi_block_constants(state, c.sr);
+        kb.wave = state.wave;
         kb.voices = V;
         kb.n = n;
         kb.frequency = fp;
