@@ -15,8 +15,9 @@ cmake --build "$build" -j"$(nproc)" --target ondavi_tilde
 
 out=out/demo
 rm -rf "$out"
-# Half scale (-6 dB): the Gibbs overshoot of saw, square and pulse (up to
-# about 1.18) stays below full scale for players and for sox.
+# Half scale (-6 dB): the overshoot of the band-limited waveforms (at unity
+# gain up to 1.36, in the pulse-width sweep; 1.18 for the saw) stays below
+# full scale for players and for sox.
 scripts/render-demo.sh "$build" "$out" "${ONDAVI_DEMO_SECONDS:-10}" 0.5
 
 echo

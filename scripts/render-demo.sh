@@ -5,7 +5,9 @@
 # BUILD_DIR holds ondavi~.pd_linux.  OUT_DIR receives NAME.wav (float32) and
 # NAME.png for each render, and pd.log.  GAIN scales what is written: sox
 # clips float samples above 1 when it reads them, so the spectrograms want
-# the Gibbs overshoot (up to about 1.18) kept below full scale.
+# the overshoot kept below full scale: at unity gain the saw sweeps peak at
+# 1.18, the square and pulse sweeps at 4/pi = 1.27 (the lone fundamental at
+# the top) and the pulse-width sweep at 1.36 (measured in 10 s renders).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -27,6 +29,8 @@ renders=(
 
 [ -f "$build/ondavi~.pd_linux" ] || { echo "render-demo: no ondavi~.pd_linux in $build" >&2; exit 1; }
 
+# "ondavi-demo-quit 1" tells the patch to quit Pd once the files are written
+# (a click on the patch's own render message leaves Pd running).
 # Pd takes the output folder inside a message, where a blank would split it:
 # render into a fresh temporary folder and move the results afterwards.
 work="$(mktemp -d)"
@@ -34,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 
 timeout 600 pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 \
    -path "$build" -open "$root/demo/ondavi~-demo.pd" \
-   -send "ondavi-demo $seconds $work $gain" >"$work/pd.log" 2>&1 || true
+   -send "ondavi-demo-quit 1" -send "ondavi-demo $seconds $work $gain" >"$work/pd.log" 2>&1 || true
 if grep -qiE "error|couldn't create" "$work/pd.log"; then
   cat "$work/pd.log" >&2
   echo "render-demo: Pd reported an error" >&2

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsndfile1-dev libfftw3-dev
   clang libclang-rt-14-dev
-  sox gnuplot-nox valgrind zip unzip
+  sox gnuplot-nox valgrind zip unzip python3
 )
 
 missing=()

@@ -25,3 +25,23 @@ add_test(NAME packaging.dek
          COMMAND ${ONDAVI_PACKAGING_DIR}/dek.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${ONDAVI_DEK})
 set_tests_properties(packaging.help_patch packaging.demo packaging.install packaging.dek
                      PROPERTIES LABELS packaging TIMEOUT 300)
+
+# The help and demo patches read at a glance (tests/packaging/layout.py), and
+# the check itself fails on a patch made to overlap; a click on any of their
+# message boxes leaves Pd running (tests/packaging/clicks.sh).
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "the layout tests need python3 (scripts/setup.sh installs it)")
+  return()
+endif()
+add_test(NAME packaging.layout
+         COMMAND ${Python3_EXECUTABLE} ${ONDAVI_PACKAGING_DIR}/layout.py
+                 ${CMAKE_SOURCE_DIR}/ondavi~-help.pd ${CMAKE_SOURCE_DIR}/demo/ondavi~-demo.pd
+                 ${CMAKE_SOURCE_DIR}/demo/demo-voice.pd ${CMAKE_SOURCE_DIR}/demo/demo-record.pd)
+add_test(NAME packaging.layout_catches
+         COMMAND ${ONDAVI_PACKAGING_DIR}/layout_catches.sh ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR})
+add_test(NAME packaging.clicks
+         COMMAND ${ONDAVI_PACKAGING_DIR}/clicks.sh $<TARGET_FILE_DIR:ondavi_tilde> ${CMAKE_SOURCE_DIR}
+                 ${Python3_EXECUTABLE})
+set_tests_properties(packaging.layout packaging.layout_catches packaging.clicks
+                     PROPERTIES LABELS packaging TIMEOUT 120)

@@ -41,10 +41,17 @@
 
 namespace {
 
-// The numeric templates (split, four-point read, series terms) run here on
-// GCC vectors of eight floats and four doubles, each lane the scalar
-// operation.  They are always inlined, so no AVX2 copy of one is ever
-// emitted for the linker to share with code that runs elsewhere.
+// The numeric templates (short split, four-point read, series terms) compiled
+// here for AVX2, private to this file: numeric/lanes.h says why.  They run
+// on GCC vectors of eight floats and four doubles, each lane the scalar
+// operation.
+namespace avx2 {
+#include "numeric/lanes.inc"
+namespace ondavi_terms {
+#include "numeric/terms.inc"
+}  // namespace ondavi_terms
+}  // namespace avx2
+
 typedef int t_i8 __attribute__((vector_size(32)));
 typedef float t_f8 __attribute__((vector_size(32)));
 
@@ -96,19 +103,28 @@ inline t_split8 split8_any(__m256 s0)
             _mm256_set_m128(_mm256_cvtpd_ps(fraction_high), _mm256_cvtpd_ps(fraction_low))};
 }
 
-// The double-precision tail of the four-point interpolation for four lanes.
+// The double-precision tail of the four-point interpolation for four lanes:
+// ondavi_interp_double (numeric/lanes.inc) step for step, in intrinsics.  A
+// copy for speed: the AVX2 block forms ran 15 to 20% slower with the template
+// here (measured with bench/ondavi_bench's Perform cases).
+// tests/unit/test_fastpath_lanes.cpp holds the two equal: every AVX2 block
+// form against its evaluator, which reads through the template.
 inline __m128 interp_tail(__m128 f, __m128 e, __m128 x, __m128 y1)
 {
-    return ondavi_interp_double<__m256d>(f, e, x, y1);
+    const __m256d sixth = _mm256_set1_pd(ONDAVI_SIXTH);
+    const __m256d fd = _mm256_cvtps_pd(f);
+    const __m256d inner = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), fd), _mm256_cvtps_pd(x)), sixth);
+    const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(e), inner);
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(y1), _mm256_mul_pd(fd, y)));
 }
 
-// The short split (numeric/split.h) of s = 2048 phase from 0 to 2^31: every
+// The short split (numeric/lanes.inc) of s = 2048 phase from 0 to 2^31: every
 // phase the routine hands over, and every k times it.
 inline t_split8 split8_positive(__m256 s)
 {
     t_i8 index;
     __m256 fraction;
-    ondavi_split_positive(s, index, fraction);
+    avx2::ondavi_split_positive(s, index, fraction);
     return {reinterpret_cast<__m256i>(index), fraction};
 }
 
@@ -285,8 +301,8 @@ inline void points_pass(const float *table, t_range r, t_work &w)
         const __m256 y1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
         const __m256 y2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         const __m256 y3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        const t_ondavi_interp<t_f8> v =
-            ondavi_interp_single<t_f8>(y0, y1, y2, y3, _mm256_load_ps(w.fraction + i));
+        const avx2::t_ondavi_interp<t_f8> v =
+            avx2::ondavi_interp_single<t_f8>(y0, y1, y2, y3, _mm256_load_ps(w.fraction + i));
         _mm256_store_ps(w.x + i, v.x);
         _mm256_store_ps(w.e + i, v.e);
         _mm256_store_ps(w.y1 + i, y1);
@@ -326,7 +342,7 @@ inline void read_pass(const float *table, const float *at, float scale, t_range 
 template <t_series S>
 inline void term_pass(const t_term &t, const float *at, t_range r, t_work &w, bool cycle)
 {
-    using namespace ondavi_terms;
+    using namespace avx2::ondavi_terms;
     split_pass(at, t.kf, r, w, cycle);
     points_pass(ondavi_sin_table, r, w);
     for (int i = r.from; i < r.to; i += 4) {
@@ -364,7 +380,7 @@ inline void corrected_pass(const t_plan &p, const float *at, t_range r, t_work &
     // Each lane's direct sum scaled and rounded once.
     const auto direct4 = [&](int i) {
         const __m256d tri = S == t_series::sawtriangle ? _mm256_load_pd(w.tri + i) : _mm256_setzero_pd();
-        return _mm256_cvtpd_ps(ondavi_terms::seriesscale<S>(_mm256_load_pd(w.sum + i), tri));
+        return _mm256_cvtpd_ps(avx2::ondavi_terms::seriesscale<S>(_mm256_load_pd(w.sum + i), tri));
     };
     for (int i = r.from; i < r.to; i += 8) {
         const __m256 direct = _mm256_set_m128(direct4(i + 4), direct4(i));

@@ -1,17 +1,34 @@
-// Conversions between lane types, so that one template of an arithmetic rule
-// serves a single float or double and the compiler's generic vectors of them
-// (each vector lane the same IEEE operation as the scalar).
+// The arithmetic rules that run on lanes: the short split and the steps of
+// the four-point read, written once as templates over a lane type, so that
+// they serve a single float or double and the compiler's generic vectors of
+// them (each vector lane the same IEEE operation as the scalar).
+//
+// The templates themselves live in lanes.inc: this header includes it once,
+// at namespace scope, for the scalar and portable code; the AVX2 block forms
+// include it again inside their AVX2 region and an unnamed namespace, so that
+// their copy is compiled for AVX2 (anything else would call code without AVX
+// with AVX vectors) and stays private to that file.
 #pragma once
+
+#include "numeric/constants.h"
 
 #include <type_traits>
 
-// v converted to To lane by lane: a rounding to nearest from double to float,
-// an exact widening from float to double, a truncation from float to int.
-template <class To, class From>
-[[gnu::always_inline]] inline To ondavi_convert(From v)
-{
-    if constexpr (std::is_arithmetic_v<From>)
-        return static_cast<To>(v);
-    else
-        return __builtin_convertvector(v, To);
-}
+// The bias split covers 2048 phase in [-ONDAVI_SPLITRANGE, ONDAVI_SPLITRANGE):
+// 2^19, one table position per 2^-11 cycle.
+inline constexpr float ONDAVI_SPLITRANGE = 524288.0f;
+// From 2^-9 up every single-precision number is a multiple of 2^-32, the
+// grid of the bias split and of the phase accumulator (a float in
+// [2^-9, 2^-8) has 24 bits from 2^-9 down to 2^-32); below, the split
+// rounds a number to that grid.
+inline constexpr float ONDAVI_GRIDFLOOR = 0x1p-9f;
+// The short split of the block forms holds for 2048 phase in
+// [0, ONDAVI_SPLITTOP): 2^31, the range of a 32-bit truncation.
+inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
+
+// The single-precision constant 0.1666667 (1/6), widened.  The value is the
+// float nearest 0.1666667, not the double nearest 1/6: the read is fixed to
+// the bit with this one.
+inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
+
+#include "numeric/lanes.inc"

@@ -4,8 +4,8 @@
 //
 // Inline because it sits in the evaluators' per-sample path.  The scalar
 // split below is the reference; the block forms split whole vectors of
-// phases with ondavi_split_positive, which gives the same index and fraction
-// wherever 2048 phase lies in [0, 2^31).
+// phases with ondavi_split_positive (numeric/lanes.inc), which gives the same
+// index and fraction wherever 2048 phase lies in [0, 2^31).
 #pragma once
 
 #include "numeric/constants.h"
@@ -14,18 +14,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-
-// The bias split covers 2048 phase in [-ONDAVI_SPLITRANGE, ONDAVI_SPLITRANGE):
-// 2^19, one table position per 2^-11 cycle.
-inline constexpr float ONDAVI_SPLITRANGE = 524288.0f;
-// From 2^-9 up every single-precision number is a multiple of 2^-32, the
-// grid of the bias split and of the phase accumulator (a float in
-// [2^-9, 2^-8) has 24 bits from 2^-9 down to 2^-32); below, the split
-// rounds a number to that grid.
-inline constexpr float ONDAVI_GRIDFLOOR = 0x1p-9f;
-// The short split of the block forms holds for 2048 phase in
-// [0, ONDAVI_SPLITTOP): 2^31, the range of a 32-bit truncation.
-inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
 
 // A phase split into a table index (0..2047) and a fraction (0..1 inclusive).
 struct t_ondavi_split {
@@ -75,21 +63,4 @@ inline t_ondavi_split ondavi_phasesplit(float phase)
         s = std::fmod(s, static_cast<float>(ONDAVI_TABSIZE));
     const t_ondavi_biassplit split = ondavi_biassplit(static_cast<double>(s));
     return {split.index, static_cast<float>(split.fraction)};
-}
-
-// ---------------------------------------------------------------- short split
-
-// The split of s = 2048 phase for s in [0, 2^31), over lanes (F a float or a
-// vector of floats, I the int lanes of the same width).  From 2^-9 up s lies
-// on the 2^-32 grid of the bias split, so floor(s) mod 2048 and s - floor(s)
-// are the index and the fraction, both exact; below 2^-9 the fraction is s
-// rounded to that grid, which adding and taking off 2^-9 does (the sum lies
-// where floats are 2^-32 apart, ties to even as in the split).
-template <class F, class I>
-[[gnu::always_inline]] inline void ondavi_split_positive(F s, I &index, F &fraction)
-{
-    const I whole = ondavi_convert<I>(s);
-    const F grid = F{} + ONDAVI_GRIDFLOOR;
-    index = whole & static_cast<int>(ONDAVI_TABSIZE - 1);
-    fraction = s < grid ? (s + grid) - grid : s - ondavi_convert<F>(whole);
 }

@@ -28,63 +28,10 @@ inline double squared(float kf) { return static_cast<double>(kf * kf); }
 // The terms and the scale steps are templates so that the fast build and the
 // block forms can run them on vectors of doubles (GCC vector types: each lane
 // the same IEEE operation as a scalar double); the partial sums run them on
-// double.  Always inlined: the AVX2 code instantiates them too, and an AVX2
-// copy emitted out of line could be the one the linker keeps for all.
+// double.  They live in terms.inc, which this namespace includes; the AVX2
+// block forms include it again in their own AVX2 region (see numeric/lanes.h).
 
-// sin/k, the sawtooth and square term.
-template <typename Real>
-[[gnu::always_inline]] inline Real sawterm(double reciprocal, Real sine)
-{
-    return reciprocal * sine;
-}
-
-// sigma(k) * sin/k^2, the triangle term; sigma is -1 for k = 3 mod 4
-// (`negative`) and +1 otherwise.
-template <typename Real>
-[[gnu::always_inline]] inline Real triangleterm(bool negative, double squared, Real sine)
-{
-    const Real t = sine / squared;
-    return negative ? -t : t;
-}
-
-// The scaled sums, in double precision, before their one rounding to single.
-template <typename Real>
-[[gnu::always_inline]] inline Real sawscale(Real sum)
-{
-    return sum * two_over_pi;
-}
-template <typename Real>
-[[gnu::always_inline]] inline Real squarescale(Real sum)
-{
-    return sum * four_over_pi;
-}
-template <typename Real>
-[[gnu::always_inline]] inline Real trianglescale(Real sum)
-{
-    return sum * eight_over_pi2;
-}
-// ((4/pi) T - S) * 2/pi from the triangle sum T (odd k) and the saw sum S
-// (every k); it equals (8/pi^2) T - (2/pi) S.
-template <typename Real>
-[[gnu::always_inline]] inline Real sawtrianglescale(Real triangle, Real saw)
-{
-    return (triangle * four_over_pi - saw) * two_over_pi;
-}
-
-// The scaled sum of series S from its sum over the series' own terms (and,
-// for the sawtriangle, its triangle part's sum).
-template <t_ondavi_series S, typename Real>
-[[gnu::always_inline]] inline Real seriesscale(Real sum, Real triangle)
-{
-    if constexpr (S == t_ondavi_series::saw)
-        return sawscale(sum);
-    else if constexpr (S == t_ondavi_series::square)
-        return squarescale(sum);
-    else if constexpr (S == t_ondavi_series::triangle)
-        return trianglescale(sum);
-    else
-        return sawtrianglescale(triangle, sum);
-}
+#include "numeric/terms.inc"
 
 inline float sawsum(double sum) { return static_cast<float>(sawscale(sum)); }
 inline float squaresum(double sum) { return static_cast<float>(squarescale(sum)); }

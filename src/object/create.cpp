@@ -37,6 +37,8 @@ int approximate_flag(t_float v) {
 // Checks the arguments in order; reports the first bad one and returns
 // nothing then.  Arguments after the fifth are ignored.
 std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv) {
+    // The two type messages below are the object's fixed console texts: they
+    // list five of the six names (no sawtriangle), and stay so.
     if (argc < 1) {
         pd_error(nullptr, "ondavi~: missing first argument: type (saw, rsaw, square, triangle, "
                           "pulse)");

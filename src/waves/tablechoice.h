@@ -3,6 +3,13 @@
 // The exact evaluators take the nearest table and correct it by direct
 // summation (at most four harmonics for N from 4 to 1108); the approximate
 // ones take the table with the most harmonics not above N and stop there.
+//
+// The block forms choose tables per count without calls into the math
+// library and keep their own forms of these rules: nearest_table and
+// floor_table in block/blockwave_avx2.cpp (and same_table there for eight
+// lanes), table_of in block/blockwave_portable.cpp.  Their tests
+// (tests/unit/test_fastpath_lanes.cpp, every count from 0 to 1200 and far
+// beyond the banks) hold them to these.
 #pragma once
 
 #include "numeric/constants.h"

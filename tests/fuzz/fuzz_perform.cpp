@@ -2,7 +2,7 @@
 // cutoff and maximum, block lengths from 1 to 4096, and frequency and width
 // vectors full of NaN, infinities, denormals, negative and huge values.
 //
-// The routine hands each block to one of its paths (fastpath.h): the plain
+// The routine hands each block to one of its paths (block/block.h): the plain
 // one, a sample at a time, is the reference; the block path, portable or
 // with AVX2, computes the same samples a block at a time.  The plain path
 // runs with a sine source that checks every direct term's table read; the
