@@ -17,6 +17,7 @@
 #include "block/voices.h"
 #include "object/ondavi.h"
 #include "object/perform.h"
+#include "osc_loop.h"
 
 namespace {
 
@@ -118,40 +119,18 @@ void singles(benchmark::State &state, const char *name, bool exact, float f, int
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count) * samples);
 }
 
-// As many copies of the loop of Pd's [osc~] (a 512-point cosine table,
-// linear interpolation, the double phase accumulator with the bias trick),
-// one per voice, block by block as the host runs them.
+// As many copies of Pd's [osc~] loop (osc_loop.h), one per voice, block by
+// block as the host runs them.
 void osc_like(benchmark::State &state, float f, int count)
 {
-    constexpr int size = 512;
-    static float table[size + 1];
-    for (int i = 0; i <= size; ++i)
-        table[i] = static_cast<float>(std::cos(6.283185307179586 * i / size));
     const std::vector<float> frequency = frequency_input(f, count);
     std::vector<float> out(frequency.size());
     std::vector<double> phases(static_cast<size_t>(count), 0.0);
-    const float conv = static_cast<float>(size) / rate;
-    constexpr double unit = 1572864.0;
-    const uint32_t normal = static_cast<uint32_t>(std::bit_cast<uint64_t>(unit) >> 32);
     for (auto _ : state) {
         for (int b = 0; b < samples; b += block)
-            for (int k = 0; k < count; ++k) {
-                const float *in = frequency.data() + k * samples + b;
-                float *o = out.data() + k * samples + b;
-                double &phase = phases[static_cast<size_t>(k)];
-                double d = phase + unit;
-                for (int i = 0; i < block; ++i) {
-                    const uint64_t bits = std::bit_cast<uint64_t>(d);
-                    d += static_cast<double>(in[i] * conv);
-                    const float *at = table + ((bits >> 32) & (size - 1));
-                    const double frac = std::bit_cast<double>((uint64_t{normal} << 32) | (bits & 0xffffffffu)) - unit;
-                    o[i] = at[0] + static_cast<float>(frac) * (at[1] - at[0]);
-                }
-                const double whole = unit * size;
-                const uint64_t wrapped = (std::bit_cast<uint64_t>(d + (whole - unit)) & 0xffffffffu) |
-                                         (std::bit_cast<uint64_t>(whole) & 0xffffffff00000000u);
-                phase = std::bit_cast<double>(wrapped) - whole;
-            }
+            for (int k = 0; k < count; ++k)
+                osc_loop::block(phases[static_cast<size_t>(k)], frequency.data() + k * samples + b,
+                                out.data() + k * samples + b, block, rate);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
