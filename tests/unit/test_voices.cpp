@@ -111,19 +111,21 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
     // frequency signal shifted by a channel.
     std::vector<float> fbuf(static_cast<size_t>((V + 1) * n)), wbuf(static_cast<size_t>(wchans * n)),
         obuf(static_cast<size_t>(V * n));
-    // With the output over the next voice's frequency, voice k's frequency
-    // is channel k + 1 and output k lands on voice k - 1's frequency.
-    const int first = c.share == Case::on_next_frequency ? 1 : 0;
     for (int b = 0; b < c.blocks; ++b) {
         for (int v = 0; v < V; ++v)
             for (int i = 0; i < n; ++i)
-                fbuf[static_cast<size_t>((v + first) * n + i)] = f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
+                fbuf[static_cast<size_t>(v * n + i)] = f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
         for (int v = 0; v < wchans; ++v)
             for (int i = 0; i < n; ++i)
                 wbuf[static_cast<size_t>(v * n + i)] = w[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
         std::fill(obuf.begin(), obuf.end(), -999.0f);
-        const float *fp = fbuf.data() + first * n;
-        float *out = c.share == Case::separate ? obuf.data() : c.share == Case::on_width ? wbuf.data() : fbuf.data();
+        const float *fp = fbuf.data();
+        // Output k over frequency k, width k, or frequency k + 1 (the last
+        // output then lands on the buffer's spare channel).
+        float *out = c.share == Case::separate       ? obuf.data()
+                     : c.share == Case::on_width     ? wbuf.data()
+                     : c.share == Case::on_frequency ? fbuf.data()
+                                                     : fbuf.data() + n;
         t_ondavi_voiceblock kb;
         const t_ondavi_waveentry entry = ondavi_waveentry(wave);
         t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
