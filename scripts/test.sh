@@ -61,6 +61,7 @@ unlabelled() {
 }
 
 stage format scripts/format.sh --check
+stage layers scripts/check-layers.sh
 
 build_preset tests
 stage unit tests_of tests unit
