@@ -6,12 +6,12 @@
 # and the ratios to [osc~] (medians of REPS repetitions, all interleaved in
 # random order so that a change of the machine's load meets every one alike).
 #
-# Usage: scripts/bench-voices.sh [build dir, default build-perf]
+# Usage: scripts/bench-voices.sh [build dir, default build/perf]
 # Environment: REPS [5], MIN_TIME [0.05] seconds per repetition, FILTER [.]
 # (a regular expression on the names, e.g. FILTER='saw/approximate').
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="${1:-build-perf}/bench/ondavi_bench"
+bench="${1:-build/perf}/bench/ondavi_bench"
 [[ -x $bench ]] || { echo "no $bench: build it first" >&2; exit 1; }
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.05} FILTER=${FILTER:-.}
 
