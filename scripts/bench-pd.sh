@@ -36,6 +36,8 @@ SWEEPS=${SWEEPS:-"constant swept"}
 pd_rate=$RATE
 # shellcheck source=lib/pd.sh
 . scripts/lib/pd.sh
+# shellcheck source=lib/bench.sh
+. scripts/lib/bench.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -82,8 +84,6 @@ run() {
     pd_headless - 600 -path "$objdir" -open "$1" | awk '/^ELAPSED:/ {print $2}'
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
 printf '# K=%s DURATION=%s REPS=%s RATE=%s, %s, %s\n' "$K" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("${pd_command[@]}" -version 2>&1 | head -1)"
 printf '%-12s %-11s %6s %-8s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq sweep \
@@ -96,24 +96,9 @@ for sweep in $SWEEPS; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
                 patch "$work/ondavi.pd" "$sweep" "$freq" "ondavi~ $wave $freq 1104 0 $approx"
-                : >"$work/t_ondavi"; : >"$work/t_osc"; : >"$work/t_empty"
-                for ((r = 0; r < REPS; r++)); do
-                    run "$work/ondavi.pd" >>"$work/t_ondavi"
-                    run "$work/osc.pd" >>"$work/t_osc"
-                    run "$work/empty.pd" >>"$work/t_empty"
-                done
-                mo=$(median <"$work/t_ondavi"); mc=$(median <"$work/t_osc"); me=$(median <"$work/t_empty")
-                lo=$(sort -g "$work/t_ondavi" | head -1); lc=$(sort -g "$work/t_osc" | head -1)
-                le=$(sort -g "$work/t_empty" | head -1)
-                awk -v w="$wave" -v m="$mode" -v f="$freq" -v s="$sweep" -v mo="$mo" -v mc="$mc" \
-                    -v me="$me" -v lo="$lo" -v lc="$lc" -v le="$le" -v k="$K" -v t="$SECONDS_LOGICAL" \
-                    -v r="$RATE" 'BEGIN {
-                        scale = 1e6 / (k * t * r)  # ms per run to ns per sample
-                        no = mo - me; nc = mc - me
-                        printf "%-12s %-11s %6s %-8s %9.1f %9.1f %9.1f %8.2f %8.2f %7.2f %9.2f\n",
-                               w, m, f, s, mo, mc, me, no * scale, nc * scale, (nc > 0 ? no / nc : 0),
-                               (lc - le > 0 ? (lo - le) / (lc - le) : 0)
-                    }'
+                bench_alternate "$REPS" run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
+                printf '%-12s %-11s %6s %-8s ' "$wave" "$mode" "$freq" "$sweep"
+                bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$K" "$SECONDS_LOGICAL" "$RATE"
             done
         done
     done
