@@ -48,27 +48,12 @@ pitch() { awk -v f="$1" -v k="$2" 'BEGIN { if (f == "mixed") printf "%.4f", 55 *
 # empty (the sources alone).
 patch() {
     local file=$1 v=$2 freq=$3 kind=$4 object=${5:-}
-    local lb t dsp timer wait tt elapsed quit width snake box k i
+    local width snake box k i
     local sources=()
     pd_patch "$file" 800 600
-    pd_obj lb 10 10 loadbang
-    pd_obj t 10 40 t b b b
-    pd_msg dsp 10 70 '\; pd dsp 1'
-    pd_obj timer 10 100 realtime
-    pd_obj wait 10 130 delay $((SECONDS_LOGICAL * 1000))
-    pd_obj tt 10 160 t b b
-    pd_obj elapsed 10 190 print ELAPSED
-    pd_msg quit 10 220 '\; pd quit'
+    bench_pd_timer "$SECONDS_LOGICAL"
     pd_obj width 200 10 sig~ 0.3
     pd_obj snake 200 40 snake~ in "$v"
-    pd_connect "$lb" 0 "$t" 0
-    pd_connect "$t" 2 "$dsp" 0
-    pd_connect "$t" 1 "$timer" 0
-    pd_connect "$t" 0 "$wait" 0
-    pd_connect "$wait" 0 "$tt" 0
-    pd_connect "$tt" 1 "$timer" 1
-    pd_connect "$timer" 0 "$elapsed" 0
-    pd_connect "$tt" 0 "$quit" 0
     for ((k = 0; k < v; k++)); do
         pd_obj box 300 $((10 + k)) sig~ "$(pitch "$freq" "$k")"
         pd_connect "$box" 0 "$snake" "$k"
@@ -88,13 +73,7 @@ patch() {
     fi
 }
 
-# run FILE: the elapsed milliseconds that the patch prints.
-run() {
-    pd_headless - 600 -path "$objdir" -open "$1" | awk '/^ELAPSED:/ {print $2}'
-}
-
-printf '# TOTAL=%s DURATION=%s REPS=%s RATE=%s, %s, %s\n' "$TOTAL" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
-    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("${pd_command[@]}" -version 2>&1 | head -1)"
+printf '# TOTAL=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$TOTAL" "$SECONDS_LOGICAL" "$REPS" "$RATE" "$(bench_machine)"
 printf '%-12s %-11s %6s %6s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq voices \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for v in $VOICES; do
@@ -105,7 +84,7 @@ for v in $VOICES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
                 patch "$work/ondavi.pd" "$v" "$freq" ondavi "ondavi~ $wave 0 1104 0 $approx"
-                bench_alternate "$REPS" run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
+                bench_alternate "$REPS" bench_pd_run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
                 printf '%-12s %-11s %6s %6s ' "$wave" "$mode" "$freq" "$v"
                 bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$TOTAL" "$SECONDS_LOGICAL" "$RATE"
             done

@@ -48,3 +48,38 @@ bench_figures() {
              (nc > 0 ? no / nc : 0), (lc - le > 0 ? (lo - le) / (lc - le) : 0)
   }'
 }
+
+# bench_pd_run FILE: the elapsed milliseconds that the patch FILE prints
+# (a line "ELAPSED: MS"), run in the headless Pd with the object's folder
+# $objdir on the path.
+bench_pd_run() {
+  pd_headless - 600 -path "$objdir" -open "$1" | awk '/^ELAPSED:/ {print $2}'
+}
+
+# bench_machine: the processor and the Pd that ran, for a figures' header.
+bench_machine() {
+  echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $("${pd_command[@]}" -version 2>&1 | head -1)"
+}
+
+# bench_pd_timer SECONDS: into the patch being written (pd_patch), the boxes
+# that switch DSP on at load, time SECONDS of logical time from then with
+# [realtime], print "ELAPSED: MS" and quit Pd.
+bench_pd_timer() {
+  local lb t dsp timer wait tt elapsed quit
+  pd_obj lb 10 10 loadbang
+  pd_obj t 10 40 t b b b
+  pd_msg dsp 10 70 '\; pd dsp 1'
+  pd_obj timer 10 100 realtime
+  pd_obj wait 10 130 delay $(($1 * 1000))
+  pd_obj tt 10 160 t b b
+  pd_obj elapsed 10 190 print ELAPSED
+  pd_msg quit 10 220 '\; pd quit'
+  pd_connect "$lb" 0 "$t" 0
+  pd_connect "$t" 2 "$dsp" 0
+  pd_connect "$t" 1 "$timer" 0
+  pd_connect "$t" 0 "$wait" 0
+  pd_connect "$wait" 0 "$tt" 0
+  pd_connect "$tt" 1 "$timer" 1
+  pd_connect "$timer" 0 "$elapsed" 0
+  pd_connect "$tt" 0 "$quit" 0
+}
