@@ -62,6 +62,7 @@ unlabelled() {
 }
 
 stage format scripts/format.sh --check
+stage layers scripts/check-layers.sh
 
 build_preset tests
 stage unit tests_of tests unit
@@ -77,6 +78,12 @@ stage sanitizers tests_of asan unit
 
 build_preset portable
 stage portable tests_of portable unit
+
+# The other platforms, each in its own script (their hosts prepared once by
+# scripts/hosts.sh): macOS built with Zig and checked as a file, its Linux
+# twin from the same compiler played in the real Pd.
+with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build failed" >&2; return 1; }; "$@"; }
+stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh

@@ -114,6 +114,8 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args)
     x->x_type = args.name;
     x->x_wave = creation_wave(args.name, x->x_approximate);
     x->x_phase = 0;
+    // The voices' fields stay as the host's zeroed record has them: one
+    // voice, nothing held until a DSP set-up with more.
 }
 
 void make_ports(t_ondavi *x)
@@ -143,8 +145,10 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
 }
 
 // The last live instance takes the shared tables with it.
-void ondavi_delete(t_ondavi *)
+void ondavi_delete(t_ondavi *x)
 {
+    if (x)
+        ondavi_voices_free(x);
     if (--ondavi_count == 0)
         ondavi_freetables();
 }

@@ -4,7 +4,13 @@
 #include "object/ondavi.h"
 
 // No wrap here: the signal routine wraps the phase at its next block.
-void ondavi_ft1(t_ondavi *x, t_floatarg phase) { x->x_phase = phase; }
+// Every voice takes the phase (voice 0's is x_phase).
+void ondavi_ft1(t_ondavi *x, t_floatarg phase)
+{
+    x->x_phase = phase;
+    for (int k = 1; k < x->x_voices; ++k)
+        x->x_voicephase[k] = phase;
+}
 
 // The name is kept even when it is not listed, so that a later "approximate"
 // knows the current waveform is not one it can switch.

@@ -28,6 +28,7 @@
 
 #include <m_pd.h>
 
+#include "block/voices.h"
 #include "numeric/constants.h"
 #include "numeric/interp.h"
 #include "numeric/split.h"
@@ -55,6 +56,17 @@ struct t_ondavi {
     int x_approximate;            // nonzero: table-only evaluators
     t_symbol *x_type;             // the waveform name last given
     t_wavefunc x_wave;            // the current evaluator
+    // Voices, where the host has multichannel signals (object/voices.cpp):
+    // one per channel of the frequency signal, sized at DSP set-up.  Voice
+    // 0's phase is x_phase; a record of zeros is one voice.
+    int x_voices;            // voices of the DSP chain; 0 or 1: one
+    int x_voicecapacity;     // entries of x_voicephase
+    double *x_voicephase;    // voice k's phase (entry 0 copied from x_phase)
+    int x_phasecount;        // entries of x_phasevalues
+    t_float *x_phasevalues;  // the "phases" values, for voices yet to come
+    void *x_scratch;         // the voices' scratch, x_scratchbytes long,
+    size_t x_scratchbytes;   // laid out in x_voicework
+    t_ondavi_voicescratch x_voicework;
 };
 
 extern t_class *ondavi_class;
@@ -68,6 +80,12 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform(t_int *w);
 
 void ondavi_ft1(t_ondavi *x, t_floatarg phase);
+// Voices (object/voices.cpp): the DSP set-up in a multichannel host, the
+// routine of a block of voices, "phases", and the release of their state.
+void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);
+t_int *ondavi_perform_voices(t_int *w);
+void ondavi_phases(t_ondavi *x, t_symbol *selector, int argc, t_atom *argv);
+void ondavi_voices_free(t_ondavi *x);
 void ondavi_type(t_ondavi *x, t_symbol *name);
 void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff);
 void ondavi_max(t_ondavi *x, t_floatarg maximum);

@@ -5,11 +5,22 @@
 // block path (block/block.h), which computes them a block at a time; its
 // plain path, one sample at a time, is the reference it is held to.
 #include "object/perform.h"
+#include "object/multichannel.h"
+
+// In a host with multichannel signals the voices' set-up decides (it runs
+// this routine for one channel); elsewhere the one channel is all there is.
+void ondavi_dsp(t_ondavi *x, t_signal **sp)
+{
+    if (ondavi_multichannel())
+        ondavi_dsp_voices(x, sp);
+    else
+        ondavi_dsp_single(x, sp);
+}
 
 // The six words after the routine: instance, frequency in, width in, out,
 // block length, and the frequency inlet's signal, whose sample rate the
 // routine reads every block.
-void ondavi_dsp(t_ondavi *x, t_signal **sp)
+void ondavi_dsp_single(t_ondavi *x, t_signal **sp)
 {
     dsp_add(ondavi_perform, 6, reinterpret_cast<t_int>(x), reinterpret_cast<t_int>(sp[0]->s_vec),
             reinterpret_cast<t_int>(sp[1]->s_vec), reinterpret_cast<t_int>(sp[2]->s_vec),
