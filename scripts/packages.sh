@@ -87,7 +87,7 @@ add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir"
 # The universal file is signed (arm64): packed as built, never stripped.
 step "the macOS build (scripts/macos.sh)"
 ONDAVI_JOBS="$jobs" scripts/macos.sh
-add darwin Darwin-fat-32 build-macos/ondavi~.d_fat ondavi~.d_fat none
+add darwin Darwin-fat-32 build/macos/ondavi~.d_fat ondavi~.d_fat none
 
 step "packing into $out"
 mkdir -p "$out"
