@@ -5,7 +5,7 @@
 // AVX2), all in one run, each group next to the loop of Pd's [osc~] ("osc").
 // Reported per sample: ns/sample = 1e9 / items_per_second.
 //
-//   build-perf/bench/ondavi_bench --benchmark_filter=Perform
+//   build/perf/bench/ondavi_bench --benchmark_filter=Perform
 //   scripts/bench-ratios.sh          (medians and ratios to [osc~])
 #include <benchmark/benchmark.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "numeric/accumulator.h"
-#include "object/perform.h"
 #include "object/ondavi.h"
+#include "object/perform.h"
 #include "osc_loop.h"
 
 namespace {
@@ -49,8 +49,7 @@ std::vector<float> frequency_input(float f, bool swept)
     return v;
 }
 
-void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path,
-         int length)
+void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path, int length)
 {
     tables();
     const t_ondavi_wave *w = ondavi_findwave(gensym(name));

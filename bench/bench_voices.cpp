@@ -46,7 +46,8 @@ std::vector<float> frequency_input(float f, int voices)
         for (int i = 0; i < samples; ++i)
             v[static_cast<size_t>(k * samples + i)] =
                 f >= 0.0f ? pitch(f, k)
-                          : pitch(0.0f, k) * (1.0f + 0.01f * static_cast<float>(std::sin(6.283185307179586 * 5.0 * i / rate + k)));
+                          : pitch(0.0f, k) *
+                                (1.0f + 0.01f * static_cast<float>(std::sin(6.283185307179586 * 5.0 * i / rate + k)));
     return v;
 }
 

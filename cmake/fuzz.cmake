@@ -1,22 +1,7 @@
-# libFuzzer targets (tests/fuzz/), with -DONDAVI_FUZZ=ON in a build directory
-# of their own configured for clang:
-#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DONDAVI_FUZZ=ON \
-#       -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# scripts/fuzz.sh does this and runs every target.  Everything in such a build
-# is compiled with coverage instrumentation and the address and
-# undefined-behaviour sanitizers, so that a finding anywhere in the object's
-# code stops the fuzzer with the input that caused it.
+# libFuzzer targets (tests/fuzz/), in a fuzz build (the `fuzz` preset:
+# clang, -DONDAVI_FUZZ=ON, RelWithDebInfo); its instrumentation is set in
+# cmake/fuzzflags.cmake.  scripts/fuzz.sh builds them and runs every target.
 if(ONDAVI_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "ONDAVI_FUZZ needs clang: configure a separate build directory with "
-                        "CC=clang CXX=clang++")
-  endif()
-  set(ONDAVI_FUZZ_SANITIZERS address,undefined)
-  # The value at the end of this directory applies to all of its targets,
-  # the core's included, whichever file defines them.
-  string(APPEND CMAKE_CXX_FLAGS " -fsanitize=fuzzer-no-link,${ONDAVI_FUZZ_SANITIZERS}"
-                                " -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
-
   # The host double defines class_new and class_addmethod with m_pd.h's own
   # signatures, whose last named parameter is an enum; clang warns about
   # va_start after it, which the x86-64 calling convention makes harmless.

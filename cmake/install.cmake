@@ -23,6 +23,22 @@ endif()
 install(TARGETS ondavi_tilde LIBRARY DESTINATION ${ONDAVI_CLASS})
 install(FILES ${ONDAVI_DIST_FILES} DESTINATION ${ONDAVI_CLASS})
 
+# Users get the object stripped of its symbol table and debug information
+# (the package too, below); the one in the build folder keeps them, for
+# debuggers, profilers and valgrind.  Pd finds the setup function through the
+# dynamic symbol table, which stripping keeps.
+if(CMAKE_STRIP)
+  set(ONDAVI_STRIP_ARGS --strip-unneeded)
+  install(CODE "
+    set(object \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ONDAVI_CLASS}/$<TARGET_FILE_NAME:ondavi_tilde>\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" ${ONDAVI_STRIP_ARGS} \"\${object}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"could not strip \${object}\")
+    endif()")
+else()
+  message(WARNING "no strip tool found: the object is installed and packed with its symbols")
+endif()
+
 # The package manager (deken) names an archive after the library, its
 # version and the platform it runs on: OS, CPU, and 32 for Pd's float size.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -44,6 +60,7 @@ add_custom_target(dek
           -DFILES=${ONDAVI_DIST_FILES_JOINED}
           -DSTAGE=${CMAKE_BINARY_DIR}/dek-stage
           -DDEK=${ONDAVI_DEK}
+          "-DSTRIP=${CMAKE_STRIP}"
           -P ${CMAKE_SOURCE_DIR}/cmake/pkg/make_dek.cmake
   DEPENDS ondavi_tilde
   COMMENT "Packaging ${ONDAVI_DEK}"

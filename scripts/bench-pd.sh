@@ -16,22 +16,26 @@
 # a shared machine disturbs least.
 #
 # Usage: scripts/bench-pd.sh [path/to/dir/with/ondavi~.pd_linux]
+#   (default build/perf: `cmake --preset perf && cmake --build --preset perf`)
 # Environment (defaults in brackets): K [100], DURATION [2], REPS [5],
 #   RATE [44100], WAVES [saw rsaw square triangle sawtriangle pulse],
-#   MODES [approximate exact], FREQS [20 110 1234 4321], SWEEPS [constant swept],
-#   PD [pd].  A swept frequency moves between 0.75 and 1.25 times the nominal
-#   one, a sine of 0.25 Hz, so the harmonic count changes while it runs.
+#   MODES [approximate exact], FREQS [20 110 1234 4321], SWEEPS [constant swept];
+#   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh).  A swept
+#   frequency moves between 0.75 and 1.25 times the nominal one, a sine of
+#   0.25 Hz, so the harmonic count changes while it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-objdir=$(realpath "${1:-build-perf}")
+objdir=$(realpath "${1:-build/perf}")
 [[ -f "$objdir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $objdir" >&2; exit 1; }
 K=${K:-100} SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5} RATE=${RATE:-44100}
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
 MODES=${MODES:-"approximate exact"}
 FREQS=${FREQS:-"20 110 1234 4321"}
 SWEEPS=${SWEEPS:-"constant swept"}
-PD=${PD:-pd}
+pd_rate=$RATE
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -41,54 +45,47 @@ trap 'rm -rf "$work"' EXIT
 # patch, sources only.
 patch() {
     local file=$1 sweep=$2 freq=$3; shift 3
-    local object="$*"
-    {
-        echo "#N canvas 0 0 800 600 12;"
-        echo "#X obj 10 10 loadbang;"                        # 0
-        echo "#X obj 10 40 t b b b;"                         # 1
-        echo "#X msg 10 70 \\; pd dsp 1;"                    # 2
-        echo "#X obj 10 100 realtime;"                       # 3
-        echo "#X obj 10 130 delay $((SECONDS_LOGICAL * 1000));"  # 4
-        echo "#X obj 10 160 t b b;"                          # 5
-        echo "#X obj 10 190 print ELAPSED;"                  # 6
-        echo "#X msg 10 220 \\; pd quit;"                    # 7
-        echo "#X obj 200 10 osc~ 0.25;"                      # 8: the sweep
-        echo "#X obj 200 40 *~ $(awk "BEGIN{print $freq*0.25}");"  # 9
-        echo "#X obj 200 70 +~ $freq;"                       # 10
-        echo "#X obj 200 100 sig~ 0.3;"                      # 11: pulse width
-        echo "#X connect 0 0 1 0;"
-        echo "#X connect 1 2 2 0;"
-        echo "#X connect 1 1 3 0;"
-        echo "#X connect 1 0 4 0;"
-        echo "#X connect 4 0 5 0;"
-        echo "#X connect 5 1 3 1;"
-        echo "#X connect 3 0 6 0;"
-        echo "#X connect 5 0 7 0;"
-        echo "#X connect 8 0 9 0;"
-        echo "#X connect 9 0 10 0;"
-        if [[ -n "$object" ]]; then
-            local i
-            for ((i = 0; i < K; i++)); do
-                echo "#X obj 400 $((10 + i)) $object;"
-            done
-            for ((i = 0; i < K; i++)); do
-                if [[ $sweep == swept ]]; then echo "#X connect 10 0 $((12 + i)) 0;"; fi
-                if [[ $object == ondavi~* ]]; then echo "#X connect 11 0 $((12 + i)) 2;"; fi
-            done
-        fi
-    } >"$file"
+    local object="$*" lb t dsp timer wait tt elapsed quit sweep_osc sweep_depth sweep_out width i box
+    pd_patch "$file" 800 600
+    pd_obj lb 10 10 loadbang
+    pd_obj t 10 40 t b b b
+    pd_msg dsp 10 70 '\; pd dsp 1'
+    pd_obj timer 10 100 realtime
+    pd_obj wait 10 130 delay $((SECONDS_LOGICAL * 1000))
+    pd_obj tt 10 160 t b b
+    pd_obj elapsed 10 190 print ELAPSED
+    pd_msg quit 10 220 '\; pd quit'
+    pd_obj sweep_osc 200 10 osc~ 0.25
+    pd_obj sweep_depth 200 40 "*~ $(awk "BEGIN{print $freq*0.25}")"
+    pd_obj sweep_out 200 70 "+~ $freq"
+    pd_obj width 200 100 sig~ 0.3
+    pd_connect "$lb" 0 "$t" 0
+    pd_connect "$t" 2 "$dsp" 0
+    pd_connect "$t" 1 "$timer" 0
+    pd_connect "$t" 0 "$wait" 0
+    pd_connect "$wait" 0 "$tt" 0
+    pd_connect "$tt" 1 "$timer" 1
+    pd_connect "$timer" 0 "$elapsed" 0
+    pd_connect "$tt" 0 "$quit" 0
+    pd_connect "$sweep_osc" 0 "$sweep_depth" 0
+    pd_connect "$sweep_depth" 0 "$sweep_out" 0
+    [[ -n "$object" ]] || return 0
+    for ((i = 0; i < K; i++)); do
+        pd_obj box 400 $((10 + i)) "$object"
+        if [[ $sweep == swept ]]; then pd_connect "$sweep_out" 0 "$box" 0; fi
+        if [[ $object == ondavi~* ]]; then pd_connect "$width" 0 "$box" 2; fi
+    done
 }
 
 # run FILE: the elapsed milliseconds that the patch prints.
 run() {
-    "$PD" -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r "$RATE" -path "$objdir" \
-        -open "$1" 2>&1 | awk '/^ELAPSED:/ {print $2}'
+    pd_headless - 600 -path "$objdir" -open "$1" | awk '/^ELAPSED:/ {print $2}'
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 printf '# K=%s DURATION=%s REPS=%s RATE=%s, %s, %s\n' "$K" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
-    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("$PD" -version 2>&1 | head -1)"
+    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("${pd_command[@]}" -version 2>&1 | head -1)"
 printf '%-12s %-11s %6s %-8s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq sweep \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for sweep in $SWEEPS; do

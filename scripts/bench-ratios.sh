@@ -6,12 +6,13 @@
 # repetitions of all benchmarks run interleaved in random order, so that a
 # change of the machine's load meets every benchmark alike.
 #
-# Usage: scripts/bench-ratios.sh [build dir, default build-perf]
+# Usage: scripts/bench-ratios.sh [build dir, default build/perf]
+#   (`cmake --preset perf && cmake --build --preset perf` builds it)
 # Environment: REPS [5], MIN_TIME [0.1] seconds per repetition, FILTER [.]
 # (a regular expression on the names, e.g. FILTER='pulse/exact').
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="${1:-build-perf}/bench/ondavi_bench"
+bench="${1:-build/perf}/bench/ondavi_bench"
 [[ -x $bench ]] || { echo "no $bench: build it first" >&2; exit 1; }
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.1} FILTER=${FILTER:-.}
 

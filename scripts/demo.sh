@@ -4,13 +4,14 @@
 # approximate), a pulse-width sweep and Pd's naive [phasor~] saw through the
 # real Pd, headless, and draws a spectrogram of each render.
 #   scripts/demo.sh            10-second sweeps into out/demo/
-# ONDAVI_DEMO_SECONDS sets another length, ONDAVI_BUILD_DIR another build dir.
+# ONDAVI_DEMO_SECONDS sets another length.  The object is built with the
+# `release` preset (build/release), or into ONDAVI_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-build="${ONDAVI_BUILD_DIR:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+build="${ONDAVI_BUILD_DIR:-build/release}"
+cmake --preset release -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ondavi_tilde
 
 out=out/demo

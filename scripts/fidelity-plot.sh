@@ -6,12 +6,12 @@
 # Also prints the table of figures at the pitches the fidelity tests hold,
 # as docs/fidelity.md shows it.
 #
-#   scripts/fidelity-plot.sh [BUILD_DIR]     (default: build)
+#   scripts/fidelity-plot.sh [BUILD_DIR]     (default: build/tests, the `tests` preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+build=${1:-build/tests}
+cmake --preset tests -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ondavi_fidelity_sweep >/dev/null
 
 sweep="$build/tests/ondavi_fidelity_sweep"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/) and runs each one for
-# a bounded time from the seed corpus in tests/fuzz/corpus/; fails on any
-# finding (a sanitizer report, a failed property, a timeout, running out of
-# memory).
+# Builds the libFuzzer targets with clang (the `fuzz` preset, build/fuzz/)
+# and runs each one for a bounded time from the seed corpus in
+# tests/fuzz/corpus/; fails on any finding (a sanitizer report, a failed
+# property, a timeout, running out of memory).
 #
 # Usage: scripts/fuzz.sh [--report] [--collect | --no-build] [TARGET...]
 #        (targets: waves perform messages voices)
@@ -10,7 +10,7 @@
 #   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
 #                  overrides it for one target (FUZZ_FORKS_perform=6)
 #   FUZZ_PARALLEL  1: run the targets at the same time (default 0)
-#   FUZZ_BUILD     build directory (default build-fuzz); a long run wants its own,
+#   FUZZ_BUILD     build directory (default build/fuzz); a long run wants its own,
 #                  since forking runs start their processes from its binaries
 #   --report       write the figures into docs/reliability.md: one row per target,
 #                  replacing that target's row (the other targets' rows stay)
@@ -24,8 +24,8 @@
 #   --collect      build and run nothing: take the figures of the run left in
 #                  FUZZ_BUILD (FUZZ_SECONDS and FUZZ_FORKS* as that run had them,
 #                  FUZZ_SOURCE what it was built from)
-# What a run finds is left in build-fuzz/fuzz-work/TARGET/ (log, crash-* files);
-# replay one with build-fuzz/ondavi_fuzz_TARGET FILE.
+# What a run finds is left in build/fuzz/fuzz-work/TARGET/ (log, crash-* files);
+# replay one with build/fuzz/ondavi_fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,14 +46,13 @@ done
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-1}
 parallel=${FUZZ_PARALLEL:-0}
-build=${FUZZ_BUILD:-build-fuzz}
+build=${FUZZ_BUILD:-build/fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
 section=${FUZZ_SECTION:-fuzz}
 # What is fuzzed: the commit, and whether the sources differed from it.
 source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
 
-((collect || nobuild)) || CC=clang CXX=clang++ cmake -S . -B "$build" -DONDAVI_FUZZ=ON -DONDAVI_TESTS=OFF \
-  -DONDAVI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+((collect || nobuild)) || cmake --preset fuzz -B "$build" >/dev/null
 ((collect || nobuild)) || cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
 
 # One target: its own corpus directory (new inputs go there; the seeds are

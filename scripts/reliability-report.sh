@@ -7,9 +7,9 @@
 # Usage: scripts/reliability-report.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-rel
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DONDAVI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ondavi_unit ondavi_e2e >/dev/null
+build=build/tests
+cmake --preset tests >/dev/null
+cmake --build --preset tests -j"$(nproc)" --target ondavi_unit ondavi_e2e >/dev/null
 source="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"
 
 # Allocation failure: one line per chunk of failure points.

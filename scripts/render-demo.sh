@@ -36,9 +36,10 @@ renders=(
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-timeout 600 pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 \
-   -path "$build" -open "$root/demo/ondavi~-demo.pd" \
-   -send "ondavi-demo-quit 1" -send "ondavi-demo $seconds $work $gain" >"$work/pd.log" 2>&1 || true
+# shellcheck source=lib/pd.sh
+. "$root/scripts/lib/pd.sh"
+pd_headless "$work/pd.log" 600 -path "$build" -open "$root/demo/ondavi~-demo.pd" \
+   -send "ondavi-demo-quit 1" -send "ondavi-demo $seconds $work $gain" || true
 if grep -qiE "error|couldn't create" "$work/pd.log"; then
   cat "$work/pd.log" >&2
   echo "render-demo: Pd reported an error" >&2

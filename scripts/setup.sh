@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, when missing, every Debian package the project needs to build,
-# test, benchmark, fuzz and render its demo.  Safe to run again.
+# test, benchmark, fuzz, check the formatting and render its demo.  Safe to
+# run again.
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,7 @@ packages=(
   puredata-core puredata-dev
   libgtest-dev libbenchmark-dev
   libsndfile1-dev libfftw3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   sox gnuplot-nox valgrind zip unzip python3
 )
 

@@ -15,18 +15,20 @@
 #
 # Usage: scripts/valgrind.sh [--report]
 #   --report   write the figures into docs/reliability.md
-# The work files (patch, valgrind log, console) are kept in build-valgrind/run/.
+# The work files (patch, valgrind log, console) are kept in build/valgrind/run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 report=0
 [ "${1:-}" = --report ] && report=1
 
-build=build-valgrind
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
+build=build/valgrind
 run=$build/run
 # Debug information for readable frames; the same code and flags otherwise.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ondavi_tilde >/dev/null
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind -j"$(nproc)" >/dev/null
 rm -rf "$run"
 mkdir -p "$run"
 
@@ -34,112 +36,106 @@ churn_ticks=167  # six creations per tick: 1002 objects made and deleted
 waves=(saw rsaw square triangle sawtriangle pulse)
 
 # ------------------------------------------------------------------ the patch
-{
-  echo "#N canvas 0 0 900 700 12;"
-  # [pd live]: 50 instances summed into one outlet.
-  echo "#N canvas 0 0 600 800 live 0;"
-  echo "#X obj 10 10 outlet~;"                  # 0
-  echo "#X obj 10 40 osc~ 0.5;"                 # 1  width: 0.5 +- 0.6
-  echo "#X obj 10 70 *~ 0.6;"                   # 2
-  echo "#X obj 10 100 +~ 0.5;"                  # 3
-  echo "#X obj 200 40 osc~ 0.3;"                # 4  frequency: 400 +- 200 Hz
-  echo "#X obj 200 70 *~ 200;"                  # 5
-  echo "#X obj 200 100 +~ 400;"                 # 6
-  echo "#X obj 10 130 *~ 0.02;"                 # 7
-  echo "#X obj 400 10 r ctl;"                   # 8  messages to every instance
-  for i in $(seq 0 49); do
-    w=${waves[i % 6]}
-    max=$(( i % 7 == 0 ? 50 : 1104 ))
-    cutoff=$(( i % 5 == 0 ? 8000 : 0 ))
-    echo "#X obj 10 $((160 + 12 * i)) ondavi~ $w $((55 * (i + 1))) $max $cutoff $((i % 2));"
-  done
-  echo "#X connect 1 0 2 0;"
-  echo "#X connect 2 0 3 0;"
-  echo "#X connect 4 0 5 0;"
-  echo "#X connect 5 0 6 0;"
-  echo "#X connect 7 0 0 0;"
-  for i in $(seq 0 49); do
-    box=$((9 + i))
-    echo "#X connect $box 0 7 0;"
-    echo "#X connect 8 0 $box 0;"
-    (( i % 3 == 0 )) && echo "#X connect 6 0 $box 0;"
-    [ "${waves[i % 6]}" = pulse ] && echo "#X connect 3 0 $box 2;"
-  done
-  echo "#X restore 10 10 pd live;"               # 0
-  echo "#N canvas 0 0 600 400 churn 0;"
-  echo "#X restore 10 40 pd churn;"              # 1
-  echo "#X obj 10 70 table mix 88200;"           # 2
-  echo "#X obj 10 100 tabwrite~ mix;"            # 3
-  echo "#X obj 10 130 loadbang;"                 # 4
-  echo "#X obj 10 160 t b b b;"                  # 5
-  echo "#X msg 10 190 \; pd dsp 1;"              # 6
-  echo "#X obj 10 220 metro 6;"                  # 7  a tick every 6 ms, about four blocks
-  echo "#X obj 10 250 f;"                        # 8
-  echo "#X obj 60 250 + 1;"                      # 9
-  echo "#X obj 10 280 moses $churn_ticks;"       # 10
-  # One tick: delete what the last tick made, then six new objects, and two
-  # creations that fail (no arguments, a number for the name).
-  printf '#X msg 10 310 \\; pd-churn clear'      # 11
-  printf ' \\; pd-churn obj 10 10 ondavi~ saw 440'
-  printf ' \\; pd-churn obj 10 40 ondavi~ rsaw 220 50'
-  printf ' \\; pd-churn obj 10 70 ondavi~ square 1000 1104 10000'
-  printf ' \\; pd-churn obj 10 100 ondavi~ triangle 3000 2000 0 1'
-  printf ' \\; pd-churn obj 10 130 ondavi~ sawtriangle 55'
-  printf ' \\; pd-churn obj 10 160 ondavi~ pulse 110 1104 0 1'
-  printf ' \\; pd-churn obj 10 190 ondavi~'
-  printf ' \\; pd-churn obj 10 220 ondavi~ 5;\n'
-  echo "#X obj 300 280 t b b b b b;"             # 12 the end of the churn
-  echo "#X msg 300 310 stop;"                    # 13
-  echo "#X obj 300 340 delay 50;"                # 14 delete everything: teardown
-  echo "#X msg 300 370 \; pd-churn clear \; pd-live clear;"  # 15
-  echo "#X obj 300 400 delay 100;"               # 16 rebuild
-  echo "#X msg 300 430 \; pd-churn obj 10 10 ondavi~ pulse 330 \; pd-churn obj 10 40 ondavi~ square 99 1104 0 1;"  # 17
-  echo "#X obj 300 460 delay 150;"               # 18 teardown again
-  echo "#X msg 300 490 \; pd-churn clear;"       # 19
-  echo "#X obj 300 520 delay 200;"               # 20 write out and quit
-  echo "#X obj 300 550 t b b;"                   # 21
-  echo "#X msg 300 580 write -wave -bytes 4 $root/$run/mix.wav mix;"  # 22
-  echo "#X obj 300 610 soundfiler;"              # 23
-  echo "#X msg 300 640 \; pd quit;"              # 24
-  echo "#X obj 150 280 sel 60 120;"              # 25 messages to the live ones
-  echo "#X msg 150 310 \; ctl max 1500;"         # 26
-  echo "#X msg 250 310 \; ctl approximate 1 \; ctl type pulse;"  # 27
-  echo "#X connect 0 0 3 0;"
-  echo "#X connect 4 0 5 0;"
-  echo "#X connect 5 0 3 0;"
-  echo "#X connect 5 1 6 0;"
-  echo "#X connect 5 2 7 0;"
-  echo "#X connect 7 0 8 0;"
-  echo "#X connect 8 0 9 0;"
-  echo "#X connect 9 0 8 1;"
-  echo "#X connect 8 0 10 0;"
-  echo "#X connect 8 0 25 0;"
-  echo "#X connect 25 0 26 0;"
-  echo "#X connect 25 1 27 0;"
-  echo "#X connect 10 0 11 0;"
-  echo "#X connect 10 1 12 0;"
-  echo "#X connect 12 4 13 0;"
-  echo "#X connect 13 0 7 0;"
-  echo "#X connect 12 3 14 0;"
-  echo "#X connect 14 0 15 0;"
-  echo "#X connect 12 2 16 0;"
-  echo "#X connect 16 0 17 0;"
-  echo "#X connect 12 1 18 0;"
-  echo "#X connect 18 0 19 0;"
-  echo "#X connect 12 0 20 0;"
-  echo "#X connect 20 0 21 0;"
-  echo "#X connect 21 1 22 0;"
-  echo "#X connect 22 0 23 0;"
-  echo "#X connect 21 0 24 0;"
-} >"$run/churn.pd"
+pd_patch "$run/churn.pd" 900 700
+# [pd live]: 50 instances summed into one outlet.
+pd_subpatch live 600 800
+pd_obj out 10 10 'outlet~'
+pd_obj width_osc 10 40 'osc~ 0.5'         # width: 0.5 +- 0.6
+pd_obj width_depth 10 70 '*~ 0.6'
+pd_obj width 10 100 '+~ 0.5'
+pd_obj freq_osc 200 40 'osc~ 0.3'         # frequency: 400 +- 200 Hz
+pd_obj freq_depth 200 70 '*~ 200'
+pd_obj freq 200 100 '+~ 400'
+pd_obj mix 10 130 '*~ 0.02'
+pd_obj ctl 400 10 r ctl                   # messages to every instance
+pd_connect "$width_osc" 0 "$width_depth" 0
+pd_connect "$width_depth" 0 "$width" 0
+pd_connect "$freq_osc" 0 "$freq_depth" 0
+pd_connect "$freq_depth" 0 "$freq" 0
+pd_connect "$mix" 0 "$out" 0
+for i in $(seq 0 49); do
+  w=${waves[i % 6]}
+  max=$(( i % 7 == 0 ? 50 : 1104 ))
+  cutoff=$(( i % 5 == 0 ? 8000 : 0 ))
+  pd_obj box 10 $((160 + 12 * i)) "ondavi~ $w $((55 * (i + 1))) $max $cutoff $((i % 2))"
+  pd_connect "$box" 0 "$mix" 0
+  pd_connect "$ctl" 0 "$box" 0
+  (( i % 3 == 0 )) && pd_connect "$freq" 0 "$box" 0
+  [ "$w" = pulse ] && pd_connect "$width" 0 "$box" 2
+done
+pd_end live 10 10
+pd_subpatch churn
+pd_end - 10 40
+pd_obj - 10 70 table mix 88200
+pd_obj record 10 100 'tabwrite~ mix'
+pd_obj lb 10 130 loadbang
+pd_obj start 10 160 t b b b
+pd_msg dsp 10 190 '\; pd dsp 1'
+pd_obj tick 10 220 metro 6                # a tick every 6 ms, about four blocks
+pd_obj ticks 10 250 f
+pd_obj next 60 250 + 1
+pd_obj churning 10 280 moses "$churn_ticks"
+# One tick: delete what the last tick made, then six new objects, and two
+# creations that fail (no arguments, a number for the name).
+pd_msg churn 10 310 '\; pd-churn clear' \
+  '\; pd-churn obj 10 10 ondavi~ saw 440' \
+  '\; pd-churn obj 10 40 ondavi~ rsaw 220 50' \
+  '\; pd-churn obj 10 70 ondavi~ square 1000 1104 10000' \
+  '\; pd-churn obj 10 100 ondavi~ triangle 3000 2000 0 1' \
+  '\; pd-churn obj 10 130 ondavi~ sawtriangle 55' \
+  '\; pd-churn obj 10 160 ondavi~ pulse 110 1104 0 1' \
+  '\; pd-churn obj 10 190 ondavi~' \
+  '\; pd-churn obj 10 220 ondavi~ 5'
+pd_obj finish 300 280 t b b b b b         # the end of the churn
+pd_msg stop 300 310 stop
+pd_obj wait1 300 340 delay 50             # delete everything: teardown
+pd_msg clear 300 370 '\; pd-churn clear \; pd-live clear'
+pd_obj wait2 300 400 delay 100            # rebuild
+pd_msg rebuild 300 430 '\; pd-churn obj 10 10 ondavi~ pulse 330 \; pd-churn obj 10 40 ondavi~ square 99 1104 0 1'
+pd_obj wait3 300 460 delay 150            # teardown again
+pd_msg clear_again 300 490 '\; pd-churn clear'
+pd_obj wait4 300 520 delay 200            # write out and quit
+pd_obj last 300 550 t b b
+pd_msg write 300 580 "write -wave -bytes 4 $root/$run/mix.wav mix"
+pd_obj writer 300 610 soundfiler
+pd_msg quit 300 640 '\; pd quit'
+pd_obj now 150 280 sel 60 120             # messages to the live ones
+pd_msg max 150 310 '\; ctl max 1500'
+pd_msg approx 250 310 '\; ctl approximate 1 \; ctl type pulse'
+pd_connect "$live" 0 "$record" 0
+pd_connect "$lb" 0 "$start" 0
+pd_connect "$start" 0 "$record" 0
+pd_connect "$start" 1 "$dsp" 0
+pd_connect "$start" 2 "$tick" 0
+pd_connect "$tick" 0 "$ticks" 0
+pd_connect "$ticks" 0 "$next" 0
+pd_connect "$next" 0 "$ticks" 1
+pd_connect "$ticks" 0 "$churning" 0
+pd_connect "$ticks" 0 "$now" 0
+pd_connect "$now" 0 "$max" 0
+pd_connect "$now" 1 "$approx" 0
+pd_connect "$churning" 0 "$churn" 0
+pd_connect "$churning" 1 "$finish" 0
+pd_connect "$finish" 4 "$stop" 0
+pd_connect "$stop" 0 "$tick" 0
+pd_connect "$finish" 3 "$wait1" 0
+pd_connect "$wait1" 0 "$clear" 0
+pd_connect "$finish" 2 "$wait2" 0
+pd_connect "$wait2" 0 "$rebuild" 0
+pd_connect "$finish" 1 "$wait3" 0
+pd_connect "$wait3" 0 "$clear_again" 0
+pd_connect "$finish" 0 "$wait4" 0
+pd_connect "$wait4" 0 "$last" 0
+pd_connect "$last" 1 "$write" 0
+pd_connect "$write" 0 "$writer" 0
+pd_connect "$last" 0 "$quit" 0
 
 # ------------------------------------------------------------------ the run
 start=$(date +%s.%N)
 status=0
-timeout 1800 valgrind --leak-check=full --show-leak-kinds=all --num-callers=40 \
-  --fullpath-after="$root/" --log-file="$run/valgrind.log" \
-  pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r 44100 -path "$root/$build" \
-  -open "$run/churn.pd" 2>"$run/console.txt" || status=$?
+pd_wrapper=(valgrind --leak-check=full --show-leak-kinds=all --num-callers=40
+            --fullpath-after="$root/" --log-file="$run/valgrind.log")
+pd_headless "$run/console.txt" 1800 -path "$root/$build" -open "$run/churn.pd" || status=$?
 seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 
 # ------------------------------------------------------------------ the verdict
@@ -187,7 +183,7 @@ printf 'valgrind: %s s; ours: %s invalid, %s lost, %s left; %s; %s; pd itself: %
 if ((report)); then
   {
     echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
-         "(\`scripts/valgrind.sh --report\`), $(valgrind --version), $(pd -version 2>&1 | awk '{ print $1; exit }'):"
+         "(\`scripts/valgrind.sh --report\`), $(valgrind --version), $("${pd_command[@]}" -version 2>&1 | awk '{ print $1; exit }'):"
     echo
     echo "- Patch: 50 live instances rendering $(awk -v t="$churn_ticks" 'BEGIN { printf "%.2f", (t * 6 + 50) / 1000 }') s of audio at 44.1 kHz while $((6 * churn_ticks)) ondavi~ objects" \
          "are created and deleted by messages to a subpatch ($churn_ticks rounds of six, plus $((2 * churn_ticks)) creations" \

@@ -16,8 +16,13 @@ endif()
 
 # The rig: patch text, WAV files, running pd.  Shared by every test that
 # needs the real host.
-file(GLOB ONDAVI_PD_RIG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/rig/*.cpp)
-add_library(ondavi_pd_rig STATIC ${ONDAVI_PD_RIG_SOURCES})
+add_library(ondavi_pd_rig STATIC
+  e2e/rig/canvas.cpp
+  e2e/rig/host_console.cpp
+  e2e/rig/pd_process.cpp
+  e2e/rig/recorded.cpp
+  e2e/rig/scaffold.cpp
+  e2e/rig/wav.cpp)
 target_include_directories(ondavi_pd_rig PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e/rig ${PD_INCLUDE_DIR})
 target_compile_options(ondavi_pd_rig PRIVATE ${ONDAVI_WARNINGS})
 target_compile_definitions(ondavi_pd_rig PRIVATE
@@ -27,8 +32,18 @@ target_link_libraries(ondavi_pd_rig PUBLIC PkgConfig::SNDFILE)
 # Whatever runs pd through the rig needs the module built first.
 add_dependencies(ondavi_pd_rig ondavi_tilde)
 
-file(GLOB ONDAVI_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
-add_executable(ondavi_e2e ${ONDAVI_E2E_SOURCES})
+add_executable(ondavi_e2e
+  e2e/compare.cpp
+  e2e/console_test.cpp
+  e2e/inputs.cpp
+  e2e/many_instances_test.cpp
+  e2e/message.cpp
+  e2e/message_test.cpp
+  e2e/rig_test.cpp
+  e2e/scenario_pd.cpp
+  e2e/scenario_reference.cpp
+  e2e/signal_test.cpp
+  e2e/voices_test.cpp)
 target_link_libraries(ondavi_e2e PRIVATE ondavi_pd_rig ondavi_core ondavi_host_double GTest::gtest_main m)
 target_compile_options(ondavi_e2e PRIVATE ${ONDAVI_WARNINGS})
 add_dependencies(ondavi_e2e ondavi_tilde)

@@ -20,9 +20,9 @@ add_test(NAME packaging.demo
          COMMAND ${ONDAVI_PACKAGING_DIR}/demo_render.sh $<TARGET_FILE_DIR:ondavi_tilde>
                  ${CMAKE_SOURCE_DIR} $<TARGET_FILE:ondavi_wavpeak>)
 add_test(NAME packaging.install
-         COMMAND ${ONDAVI_PACKAGING_DIR}/install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+         COMMAND ${ONDAVI_PACKAGING_DIR}/install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_STRIP})
 add_test(NAME packaging.dek
-         COMMAND ${ONDAVI_PACKAGING_DIR}/dek.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${ONDAVI_DEK})
+         COMMAND ${ONDAVI_PACKAGING_DIR}/dek.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${ONDAVI_DEK} ${CMAKE_STRIP})
 set_tests_properties(packaging.help_patch packaging.demo packaging.install packaging.dek
                      PROPERTIES LABELS packaging TIMEOUT 300)
 

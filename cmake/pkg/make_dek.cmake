@@ -4,7 +4,9 @@
 #   NAME.dek.sha256  the archive's SHA-256 in hex, as the package manager
 #                    checks it (the hash alone, no file name)
 # Called by the `dek` target: cmake -DCLASS= -DDESCRIPTION= -DOBJECT=
-#   -DFILES=a|b|c -DSTAGE= -DDEK= -P make_dek.cmake
+#   -DFILES=a|b|c -DSTAGE= -DDEK= [-DSTRIP=strip tool] -P make_dek.cmake
+# With STRIP the packed object is stripped as `cmake --install` strips it;
+# OBJECT itself stays as built.
 foreach(var CLASS DESCRIPTION OBJECT FILES STAGE DEK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_dek: ${var} is not set")
@@ -15,6 +17,13 @@ string(REPLACE "|" ";" FILES "${FILES}")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/${CLASS}")
 file(COPY "${OBJECT}" ${FILES} DESTINATION "${STAGE}/${CLASS}")
+if(STRIP)
+  get_filename_component(name "${OBJECT}" NAME)
+  execute_process(COMMAND "${STRIP}" --strip-unneeded "${STAGE}/${CLASS}/${name}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "make_dek: could not strip ${name}")
+  endif()
+endif()
 
 file(REMOVE "${DEK}" "${DEK}.txt" "${DEK}.sha256")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${DEK}" --format=zip "${CLASS}"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the host scripts: the cache folder, the Debian archive this
 # machine already uses, and a private apt set-up for another release or
 # architecture that leaves the machine's own package lists untouched.
@@ -47,4 +48,95 @@ unpack_debs() {
   local deb
   mkdir -p "$2"
   for deb in "$1"/*.deb; do dpkg -x "$deb" "$2"; done
+}
+
+# machine_packages PACKAGE...: installs those of the machine's own packages
+# that are missing (qemu, cross compilers).  Safe with other installs going
+# on: apt waits for the lock.
+machine_packages() {
+  local p missing=() sudo=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "hosts: installing ${missing[*]}" >&2
+  # A fresh machine may not have its package lists yet: update once then.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+    { "${apt[@]}" update -qq >&2 && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2; }
+}
+
+# keyring: the machine's Debian keyring, which holds the keys of the
+# releases before and after its own.
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+
+# prepare_host NAME STEP: the host NAME in "$hosts_cache/NAME", made by
+# `STEP DIR` into a folder of its own and moved into place once STEP has
+# finished, so that a run cut short leaves nothing that looks prepared.  A
+# lock keeps two runs (parallel tests, say) from preparing it at once.
+# Everything STEP prints goes to stderr: stdout is for the command.
+prepare_host() {
+  local name=$1 step=$2 root="$hosts_cache/$1" lock
+  exec {lock}>"$hosts_cache/$name.lock"
+  flock "$lock"
+  if [ ! -f "$root/.prepared" ]; then
+    rm -rf "$root" "$root.partial"
+    mkdir -p "$root.partial"
+    "$step" "$root.partial" >&2
+    touch "$root.partial/.prepared"
+    mv "$root.partial" "$root"
+  fi
+  exec {lock}>&-
+}
+
+# resolved_debs PACKAGE...: the packages with every dependency, as
+# NAME=VERSION, as apt would install them on an empty system of the
+# private apt's architecture (alternatives chosen as apt chooses them).
+resolved_debs() {
+  apt-get "${apt_opts[@]}" install -s -qq --no-install-recommends "$@" |
+    awk '$1 == "Inst" { sub(/^\(/, "", $3); print $2 "=" $3 }'
+}
+
+# foreign_apt DIR ARCH SUITE: a private apt for another architecture whose
+# dependency resolution starts from an empty system.
+foreign_apt() {
+  local dir=$1 arch=$2 suite=$3
+  private_apt "$dir" "deb [arch=$arch signed-by=$keyring] $(debian_archive) $suite main"
+  : >"$dir/status"
+  apt_opts+=(-o "APT::Architecture=$arch" -o "APT::Architectures=$arch" -o "Dir::State::status=$dir/status")
+}
+
+# unpack_resolved DIR PACKAGE...: the packages and (with the private apt set
+# up) what resolved_debs adds, downloaded and unpacked into DIR.  The apt
+# state and the .debs live in DIR/.apt while it works, and go afterwards.
+unpack_resolved() {
+  local dir=$1
+  shift
+  fetch_debs "$dir/.apt/debs" "$@"
+  unpack_debs "$dir/.apt/debs" "$dir"
+  rm -rf "$dir/.apt"
+}
+
+# pd_of_trixie DIR PACKAGE...: Debian 13's Pd packages for this machine's
+# architecture unpacked into DIR.  Their binaries run on Debian 12 with its
+# own libraries (they need glibc 2.35), which are installed when missing.
+pd_of_trixie() {
+  local dir=$1
+  shift
+  machine_packages libasound2 libjack-jackd2-0 libportaudio2
+  private_apt "$dir/.apt" "deb [arch=$(dpkg --print-architecture) signed-by=$keyring] $(debian_archive) trixie main"
+  unpack_resolved "$dir" "$@"
+}
+
+# pd_of_bookworm_for ARCH DIR: Debian 12's puredata-core for another
+# architecture, with every library it needs, unpacked into DIR, to be run
+# with qemu-user -L DIR.
+pd_of_bookworm_for() {
+  local arch=$1 dir=$2
+  foreign_apt "$dir/.apt" "$arch" bookworm
+  local debs
+  mapfile -t debs < <(resolved_debs puredata-core)
+  ((${#debs[@]})) || { echo "hosts: no puredata-core for $arch" >&2; return 1; }
+  unpack_resolved "$dir" "${debs[@]}"
 }

@@ -49,7 +49,7 @@ struct t_ondavi_blockstate {
     float cutoff;          // harmonic-count cutoff in Hz; 0 = Nyquist limit
     unsigned int maximum;  // upper bound of the harmonic count
     t_ondavi_blockwave wave;
-    float nyquist;         // out: sample rate * 0.5 - 1
+    float nyquist;  // out: sample rate * 0.5 - 1
 };
 
 // Which way through a block: the reference, or the fast path with the given
@@ -72,8 +72,8 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
 // a, and return the accumulator after the last sample.
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                           const float *width, float *out, int n);
-double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a,
-                         const float *frequency, const float *width, float *out, int n, t_ondavi_isa isa);
+double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n, t_ondavi_isa isa);
 
 // ---------------------------------------------------------------- lanes
 
@@ -90,8 +90,8 @@ struct t_ondavi_lanes {
     const float *width;  // the caller's width vector, n entries
     float *out;          // the caller's output vector, n entries
     int n;
-    t_wavefunc wave;     // the evaluator, for samples computed one by one
-    bool uniform;        // every sample sounding, all of one count
+    t_wavefunc wave;  // the evaluator, for samples computed one by one
+    bool uniform;     // every sample sounding, all of one count
     // Every phase is known to lie in [0, 1], as the routine's wrapped phases
     // do; when false the block form looks for itself.
     bool in_cycle = false;

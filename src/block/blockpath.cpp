@@ -39,8 +39,8 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
     return a;
 }
 
-double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a,
-                         const float *frequency, const float *width, float *out, int n, t_ondavi_isa isa)
+double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n, t_ondavi_isa isa)
 {
     // Scratch for one stretch lives on the stack: nothing is allocated per
     // block, and a long block is taken a stretch at a time.

@@ -97,8 +97,7 @@ inline t_split8 split8_any(__m256 s0)
     // The lower words under the bias's own upper word, less the bias.
     const __m256i bias_high = _mm256_set1_epi64x(static_cast<int64_t>(uint64_t{ONDAVI_WRAPBIAS_HIGH} << 32));
     const __m256d fraction_low = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(low, bias_high, 0xaa)), bias);
-    const __m256d fraction_high =
-        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(high, bias_high, 0xaa)), bias);
+    const __m256d fraction_high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(high, bias_high, 0xaa)), bias);
     return {_mm256_and_si256(ordered, _mm256_set1_epi32(ONDAVI_TABSIZE - 1)),
             _mm256_set_m128(_mm256_cvtpd_ps(fraction_high), _mm256_cvtpd_ps(fraction_low))};
 }
@@ -113,7 +112,8 @@ inline __m128 interp_tail(__m128 f, __m128 e, __m128 x, __m128 y1)
 {
     const __m256d sixth = _mm256_set1_pd(ONDAVI_SIXTH);
     const __m256d fd = _mm256_cvtps_pd(f);
-    const __m256d inner = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), fd), _mm256_cvtps_pd(x)), sixth);
+    const __m256d inner =
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), fd), _mm256_cvtps_pd(x)), sixth);
     const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(e), inner);
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(y1), _mm256_mul_pd(fd, y)));
 }
@@ -257,9 +257,9 @@ struct t_work {
     // The direct terms' double accumulators, four lanes per vector.
     alignas(32) double sum[span];
     alignas(32) double tri[span];
-    alignas(32) float value[span];  // a run's values
-    alignas(32) float other[span];  // the pulse's second sawtooth
-    alignas(32) float result[span]; // the stretch's values, lane by lane
+    alignas(32) float value[span];              // a run's values
+    alignas(32) float other[span];              // the pulse's second sawtooth
+    alignas(32) float result[span];             // the stretch's values, lane by lane
     alignas(32) unsigned int tablecount[span];  // approximate: a count per table
 };
 
@@ -312,8 +312,7 @@ inline void points_pass(const float *table, t_range r, t_work &w)
 // The double-precision steps of lanes i to i + 3.
 inline __m128 tail4(const t_work &w, int i)
 {
-    return interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i), _mm_load_ps(w.x + i),
-                       _mm_load_ps(w.y1 + i));
+    return interp_tail(_mm_load_ps(w.fraction + i), _mm_load_ps(w.e + i), _mm_load_ps(w.x + i), _mm_load_ps(w.y1 + i));
 }
 
 // The double-precision steps, four lanes at a time, rounded into out.
@@ -327,8 +326,7 @@ inline void tail_pass(t_range r, const t_work &w, float *out)
 }
 
 // ondavi_lookup4 of table at at * scale, for every lane of the range.
-inline void read_pass(const float *table, const float *at, float scale, t_range r, t_work &w, float *out,
-                      bool cycle)
+inline void read_pass(const float *table, const float *at, float scale, t_range r, t_work &w, float *out, bool cycle)
 {
     split_pass(at, scale, r, w, cycle);
     points_pass(table, r, w);
@@ -435,8 +433,7 @@ struct t_wave8 {
             // (b - a) + (0.5 - width) * -2.
             for (int i = r.from; i < r.to; i += 8) {
                 const __m256 width = _mm256_load_ps(w.width + i);
-                const __m256 offset =
-                    _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), width), _mm256_set1_ps(-2.0f));
+                const __m256 offset = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), width), _mm256_set1_ps(-2.0f));
                 const __m256 difference = _mm256_sub_ps(_mm256_load_ps(w.other + i), _mm256_loadu_ps(out + i));
                 _mm256_storeu_ps(out + i, _mm256_add_ps(difference, offset));
             }
@@ -465,8 +462,7 @@ struct t_plans {
 
 // Lanes from..to, all sounding ones of count n, into w.result.
 template <class Wave>
-void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, int from, int to, t_work &w,
-               bool cycle)
+void run_lanes(const t_ondavi_lanes &l, t_plans<Wave> &plans, unsigned int n, int from, int to, t_work &w, bool cycle)
 {
     const t_plan &p = plans.get(n);
     if (p.terms < 0) {
@@ -488,7 +484,8 @@ inline int run_end(const t_ondavi_lanes &l, int from, unsigned int n)
     const __m256i count = _mm256_set1_epi32(static_cast<int>(n));
     while (end + 8 <= l.n) {
         const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.keep + end));
-        const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.count + end)), count);
+        const __m256i same =
+            _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(l.count + end)), count);
         if (!_mm256_testz_si256(_mm256_andnot_si256(same, keep), _mm256_set1_epi32(-1)))
             break;
         end += 8;
@@ -623,7 +620,7 @@ constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_
 {
     return {block8<t_wave8<W, true>>..., block8<t_wave8<W, false>>...};
 }
-constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
+constexpr std::array<t_ondavi_blockfunc, 2 *ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 

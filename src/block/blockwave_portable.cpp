@@ -225,7 +225,7 @@ constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms_of(std::index_
 {
     return {exact_form<W>..., approximate_form<W>...};
 }
-constexpr std::array<t_ondavi_blockfunc, 2 * ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
+constexpr std::array<t_ondavi_blockfunc, 2 *ONDAVI_NWAVES> forms = forms_of(std::make_index_sequence<ONDAVI_NWAVES>());
 
 }  // namespace
 

@@ -32,15 +32,15 @@ namespace {
 constexpr uint64_t binade_low = 0x4130000000000000u;  // 2^20
 constexpr uint64_t binade_end = 0x4140000000000000u;  // 2^21
 constexpr uint64_t bias_bits = std::bit_cast<uint64_t>(ONDAVI_WRAPBIAS);
-constexpr double half_unit = 0x1p-33;   // half the grid spacing
-constexpr double step_limit = 0x1p19;   // keeps d + bias inside the binade
+constexpr double half_unit = 0x1p-33;  // half the grid spacing
+constexpr double step_limit = 0x1p19;  // keeps d + bias inside the binade
 constexpr uint64_t all_ones = ~uint64_t{0};
 
 #define ONDAVI_INLINE [[gnu::always_inline]] inline
 
 // The plain routine's own steps for the phase, the count and silence.
-ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                                 float *phase, unsigned int *count, uint32_t *keep)
+ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                                 unsigned int *count, uint32_t *keep)
 {
     for (int i = 0; i < n; ++i) {
         const float f = frequency[i];
@@ -81,8 +81,7 @@ ONDAVI_INLINE float phase_of(uint64_t a) { return static_cast<float>(ondavi_wrap
 // count's steps written so that they run over vectors.  The truncated,
 // capped quotient is an integer below 2^32, so adding 2^52 leaves it in the
 // low word of the sum.
-ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *frequency, int n,
-                               unsigned int *count)
+ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count)
 {
     const double maximum = c.maximum;
     for (int i = 0; i < n; ++i) {
@@ -133,8 +132,8 @@ ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high
 // one integer addition (and a mask, if any step is a tie) per sample; then
 // the wraps.  `single` tells that every sample has count[0].
 template <class Vec>
-ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n,
-                                float *phase, unsigned int *count, uint64_t &last, bool &single)
+ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, float *phase,
+                                unsigned int *count, uint64_t &last, bool &single)
 {
     float low = 0.0f, high = 0.0f;
     if (Vec::prefix(c, a0, frequency, n, phase, last, low, high)) {
@@ -169,8 +168,8 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 }
 
 template <class Vec>
-ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                               float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
+ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                               unsigned int *count, uint32_t *keep, bool &uniform)
 {
     bool silent = false, varying = false;
     Vec::scan(frequency, n, silent, varying);
@@ -196,8 +195,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
 // takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, float *, uint64_t &, float &,
-                       float &)
+    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, float *, uint64_t &, float &, float &)
     {
         return false;
     }
@@ -223,8 +221,8 @@ struct t_scalar {
             varying |= std::bit_cast<uint32_t>(frequency[i]) != f0;
         }
     }
-    static bool steps(const t_ondavi_blockconst &c, const float *frequency, int n, uint64_t *add,
-                      uint64_t *mask, bool &ties, int from = 0)
+    static bool steps(const t_ondavi_blockconst &c, const float *frequency, int n, uint64_t *add, uint64_t *mask,
+                      bool &ties, int from = 0)
     {
         bool good = true;
         for (int i = from; i < n; ++i) {
@@ -233,8 +231,7 @@ struct t_scalar {
         }
         return good;
     }
-    static void counts(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count,
-                       int from = 0)
+    static void counts(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count, int from = 0)
     {
         fill_counts(c, frequency + from, n - from, count + from);
     }
@@ -332,8 +329,8 @@ struct t_avx2 {
 
     // Whether the stretch holds whole vectors and every increment f * inv
     // lies in [2^-9, below): on the accumulator's grid, and small enough.
-    [[gnu::target("avx2")]] static bool increments_within(const t_ondavi_blockconst &c, const float *frequency,
-                                                          int n, float below)
+    [[gnu::target("avx2")]] static bool increments_within(const t_ondavi_blockconst &c, const float *frequency, int n,
+                                                          float below)
     {
         if (n % 8)
             return false;
@@ -422,9 +419,8 @@ struct t_avx2 {
     // checks the increments as it goes and finds the least and the greatest
     // frequency for the counts.  False, with nothing decided, when the
     // stretch does not qualify.
-    [[gnu::target("avx2")]] static bool prefix_grid(const t_ondavi_blockconst &c, uint64_t a0,
-                                                    const float *frequency, int n, float *phase, uint64_t &last,
-                                                    float &low, float &high)
+    [[gnu::target("avx2")]] static bool prefix_grid(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
+                                                    int n, float *phase, uint64_t &last, float &low, float &high)
     {
         const __m256 inv = _mm256_set1_ps(c.inv);
         t_chain chain = chain_start(a0);
@@ -476,9 +472,8 @@ struct t_avx2 {
         parity = (after >> (length - 1)) & 1u;
         return tie & (before ^ odd);
     }
-    [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0,
-                                                    const float *frequency, int n, float *phase, uint64_t &last,
-                                                    float &low, float &high)
+    [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
+                                                    int n, float *phase, uint64_t &last, float &low, float &high)
     {
         alignas(32) uint32_t add[ONDAVI_CHUNK];
         uint64_t tie[ONDAVI_CHUNK / 64], odd[ONDAVI_CHUNK / 64];
@@ -525,8 +520,8 @@ struct t_avx2 {
     }
 
     // The prefix routes, the likelier one for the stretch's first step first.
-    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
-                                               int n, float *phase, uint64_t &last, float &low, float &high)
+    [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n,
+                                               float *phase, uint64_t &last, float &low, float &high)
     {
         if (!prefix_fits(a0, n))
             return false;
@@ -540,8 +535,8 @@ struct t_avx2 {
     // already, so each step is d * 2^32 exactly, with no rounding and no tie:
     // the integer that adding 2^52 leaves in the low bits.  False, with
     // nothing decided, when any increment of the stretch is outside.
-    [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const float *frequency,
-                                                      int n, uint64_t *add, uint64_t *mask)
+    [[gnu::target("avx2")]] static bool steps_on_grid(const t_ondavi_blockconst &c, const float *frequency, int n,
+                                                      uint64_t *add, uint64_t *mask)
     {
         if (!increments_within(c, frequency, n, 0x1p19f))
             return false;
@@ -550,8 +545,8 @@ struct t_avx2 {
         const __m128 inv4 = _mm_set1_ps(c.inv);
         for (int i = 0; i < n; i += 4) {
             const __m256d d = _mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(frequency + i), inv4));
-            const __m256i units = _mm256_sub_epi64(
-                _mm256_castpd_si256(_mm256_add_pd(_mm256_mul_pd(d, scale), magic)), magic_bits);
+            const __m256i units =
+                _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(_mm256_mul_pd(d, scale), magic)), magic_bits);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(add + i), units);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + i), _mm256_set1_epi64x(-1));
         }
@@ -614,8 +609,9 @@ struct t_avx2 {
             const __m256 high = capped(_mm256_extractf128_ps(q, 1), maximum);
             // The low words of the eight sums, in lane order.
             const __m256 words = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(count + i),
-                                _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_castps_pd(words), _MM_SHUFFLE(3, 1, 2, 0))));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(count + i),
+                _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_castps_pd(words), _MM_SHUFFLE(3, 1, 2, 0))));
         }
         t_scalar::counts(c, frequency, n, count, i);
     }
@@ -626,14 +622,14 @@ struct t_avx2 {
         __m256i other = _mm256_setzero_si256();
         int i = 0;
         for (; i + 8 <= n; i += 8)
-            other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(count + i)), first));
+            other = _mm256_or_si256(
+                other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(count + i)), first));
         return _mm256_testz_si256(other, other) && t_scalar::same(count, n, i);
     }
 };
 
-[[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency,
-                                         int n, float *phase, unsigned int *count, uint32_t *keep,
-                                         bool &uniform)
+[[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
+                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
 {
     return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform);
 }
@@ -641,8 +637,8 @@ struct t_avx2 {
 
 }  // namespace
 
-double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                         float *phase, unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
+double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
 {
     uniform = false;
     if (n <= 0)

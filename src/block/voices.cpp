@@ -41,8 +41,8 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
-        s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length,
-                                   s.phase + row, s.count + row, s.keep + row, isa, uniform);
+        s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
+                                   s.count + row, s.keep + row, isa, uniform);
         s.uniform[v] = uniform;
     }
 }
@@ -113,8 +113,8 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
-            block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out,
-                   count * length, b.wave.wave, s.uniform[v0], true});
+            block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out, count * length,
+                   b.wave.wave, s.uniform[v0], true});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

@@ -21,14 +21,14 @@
 // Scratch of one instance's voices, laid out by ondavi_voices_layout in one
 // block the caller obtains at DSP set-up (nothing is allocated per block).
 struct t_ondavi_voicescratch {
-    float *phase;          // voices x stretch, plus 8
+    float *phase;  // voices x stretch, plus 8
     unsigned int *count;
     uint32_t *keep;
-    float *width;          // voices x stretch
-    float *out;            // one call of a block form: ONDAVI_CHUNK + 8
-    double *a;             // the voices' biased accumulators
-    bool *uniform;         // per voice: its row of the stretch is uniform
-    int voices;            // what the scratch was laid out for
+    float *width;   // voices x stretch
+    float *out;     // one call of a block form: ONDAVI_CHUNK + 8
+    double *a;      // the voices' biased accumulators
+    bool *uniform;  // per voice: its row of the stretch is uniform
+    int voices;     // what the scratch was laid out for
     int stretch;
 };
 

@@ -36,9 +36,6 @@ inline double squared(float kf) { return static_cast<double>(kf * kf); }
 inline float sawsum(double sum) { return static_cast<float>(sawscale(sum)); }
 inline float squaresum(double sum) { return static_cast<float>(squarescale(sum)); }
 inline float trianglesum(double sum) { return static_cast<float>(trianglescale(sum)); }
-inline float sawtrianglesum(double triangle, double saw)
-{
-    return static_cast<float>(sawtrianglescale(triangle, saw));
-}
+inline float sawtrianglesum(double triangle, double saw) { return static_cast<float>(sawtrianglescale(triangle, saw)); }
 
 }  // namespace ondavi_terms

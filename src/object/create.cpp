@@ -28,15 +28,19 @@ bool is_float(const t_atom &a) { return a.a_type == A_FLOAT; }
 // The approximate flag truncated toward zero.  Beyond int's range the result
 // is a nonzero int of the value's sign, as a magnitude of 1 or more means
 // approximate.  NaN is no magnitude at all and leaves the flag off.
-int approximate_flag(t_float v) {
-    if (std::optional<int> n = ondavi::truncate_int(v)) return *n;
-    if (std::isnan(v)) return 0;
+int approximate_flag(t_float v)
+{
+    if (std::optional<int> n = ondavi::truncate_int(v))
+        return *n;
+    if (std::isnan(v))
+        return 0;
     return v > 0 ? INT_MAX : INT_MIN;
 }
 
 // Checks the arguments in order; reports the first bad one and returns
 // nothing then.  Arguments after the fifth are ignored.
-std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv) {
+std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
+{
     // The two type messages below are the object's fixed console texts: they
     // list five of the six names (no sawtriangle), and stay so.
     if (argc < 1) {
@@ -59,14 +63,16 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv) {
     }
     if (argc >= 3) {
         if (!is_float(argv[2])) {
-            pd_error(nullptr, "ondavi~: third argument must be a float: max number of generated "
-                              "harmonics (default %d)",
+            pd_error(nullptr,
+                     "ondavi~: third argument must be a float: max number of generated "
+                     "harmonics (default %d)",
                      ONDAVI_MAXHARMONICS);
             return std::nullopt;
         }
         // 0 or less (and NaN) means "the default".
         t_float v = atom_getfloat(&argv[2]);
-        if (v > 0) args.maximum = v;
+        if (v > 0)
+            args.maximum = v;
     }
     if (argc >= 4) {
         if (!is_float(argv[3])) {
@@ -89,7 +95,8 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv) {
 
 // A listed name runs its own evaluator; any other name runs the exact saw,
 // whatever the approximate flag, and stays in x_type.
-t_wavefunc creation_wave(t_symbol *name, int approximate) {
+t_wavefunc creation_wave(t_symbol *name, int approximate)
+{
     if (const t_ondavi_wave *wave = ondavi_findwave(name))
         return ondavi_selectwave(wave, approximate);
     // "Uknown" is the object's fixed console text, typo included.
@@ -97,7 +104,8 @@ t_wavefunc creation_wave(t_symbol *name, int approximate) {
     return ondavi_saw;
 }
 
-void fill_record(t_ondavi *x, const t_ondavi_args &args) {
+void fill_record(t_ondavi *x, const t_ondavi_args &args)
+{
     x->x_cutoff = args.cutoff;
     x->x_nyquist = 0;
     x->x_f = args.frequency;
@@ -110,7 +118,8 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args) {
     // voice, nothing held until a DSP set-up with more.
 }
 
-void make_ports(t_ondavi *x) {
+void make_ports(t_ondavi *x)
+{
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_float, gensym("ft1"));
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
     outlet_new(&x->x_obj, gensym("signal"));
@@ -118,13 +127,16 @@ void make_ports(t_ondavi *x) {
 
 }  // namespace
 
-void *ondavi_new(t_symbol *, int argc, t_atom *argv) {
+void *ondavi_new(t_symbol *, int argc, t_atom *argv)
+{
     std::optional<t_ondavi_args> args = parse_args(argc, argv);
-    if (!args) return nullptr;
+    if (!args)
+        return nullptr;
     // The first live instance has the tables built before its record exists:
     // a build that runs out of memory then fails the creation with nothing to
     // undo, and the count stays 0 so that the next creation tries again.
-    if (ondavi_count == 0 && !ondavi_maketables()) return nullptr;
+    if (ondavi_count == 0 && !ondavi_maketables())
+        return nullptr;
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
     ++ondavi_count;
     fill_record(x, *args);
@@ -133,7 +145,10 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv) {
 }
 
 // The last live instance takes the shared tables with it.
-void ondavi_delete(t_ondavi *x) {
-    if (x) ondavi_voices_free(x);
-    if (--ondavi_count == 0) ondavi_freetables();
+void ondavi_delete(t_ondavi *x)
+{
+    if (x)
+        ondavi_voices_free(x);
+    if (--ondavi_count == 0)
+        ondavi_freetables();
 }

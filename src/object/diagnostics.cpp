@@ -12,14 +12,16 @@ namespace {
 // The harmonic count "print" reports: the cutoff alone over the frequency
 // (no Nyquist fallback), 0 for a quotient that is not positive, saturated
 // at 4294967295, capped by the maximum.
-unsigned int print_count(const t_ondavi *x, float frequency) {
+unsigned int print_count(const t_ondavi *x, float frequency)
+{
     const float q = x->x_cutoff / frequency;
     return std::min(ondavi::saturate_unsigned(q > 0.0f ? q : 0.0f), x->x_maxharmonics);
 }
 
 // Each harmonic's term of the series at a quarter cycle.  The counter runs
 // in 64 bits so that a count of 4294967295 still ends.
-void post_terms(t_partialfunc partial, unsigned int n) {
+void post_terms(t_partialfunc partial, unsigned int n)
+{
     for (unsigned long long k = 1; k <= n; ++k) {
         const auto h = static_cast<unsigned int>(k);
         post("ondavi~: %u\t%f", h, static_cast<double>(partial(h, h, 0.25f)));
@@ -28,7 +30,8 @@ void post_terms(t_partialfunc partial, unsigned int n) {
 
 }  // namespace
 
-void ondavi_print(t_ondavi *x, t_floatarg frequency) {
+void ondavi_print(t_ondavi *x, t_floatarg frequency)
+{
     const unsigned int n = print_count(x, frequency);
     // The top harmonic of the table the exact evaluators interpolate for n,
     // whichever evaluator this instance runs.
@@ -36,10 +39,12 @@ void ondavi_print(t_ondavi *x, t_floatarg frequency) {
     post("ondavi~: nearest harmonics is %d of %u", static_cast<int>(top), n);
     // Approximate evaluators sum no series, so they have no terms to list.
     const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    if (entry.index >= 0 && !entry.approximate) post_terms(ondavi_catalogue[entry.index].partial, n);
+    if (entry.index >= 0 && !entry.approximate)
+        post_terms(ondavi_catalogue[entry.index].partial, n);
 }
 
-void ondavi_testsine(t_ondavi *, t_floatarg phase) {
+void ondavi_testsine(t_ondavi *, t_floatarg phase)
+{
     const double p = phase;
     // Linear interpolation between the table points around the phase, split
     // the same way the 4-point lookup splits it.

@@ -15,7 +15,8 @@
 namespace ondavi {
 
 template <typename Target, typename Function>
-Target host_cast(Function *fn) {
+Target host_cast(Function *fn)
+{
     return reinterpret_cast<Target>(reinterpret_cast<void (*)(void)>(fn));
 }
 

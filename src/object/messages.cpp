@@ -5,14 +5,17 @@
 
 // No wrap here: the signal routine wraps the phase at its next block.
 // Every voice takes the phase (voice 0's is x_phase).
-void ondavi_ft1(t_ondavi *x, t_floatarg phase) {
+void ondavi_ft1(t_ondavi *x, t_floatarg phase)
+{
     x->x_phase = phase;
-    for (int k = 1; k < x->x_voices; ++k) x->x_voicephase[k] = phase;
+    for (int k = 1; k < x->x_voices; ++k)
+        x->x_voicephase[k] = phase;
 }
 
 // The name is kept even when it is not listed, so that a later "approximate"
 // knows the current waveform is not one it can switch.
-void ondavi_type(t_ondavi *x, t_symbol *name) {
+void ondavi_type(t_ondavi *x, t_symbol *name)
+{
     x->x_type = name;
     if (const t_ondavi_wave *wave = ondavi_findwave(name))
         x->x_wave = ondavi_selectwave(wave, x->x_approximate);
@@ -22,10 +25,11 @@ void ondavi_type(t_ondavi *x, t_symbol *name) {
 
 // x_nyquist is 0 until the first block, so before it any cutoff passes.  A
 // value below 1 stores a fixed frequency 1 Hz below the last block's limit.
-void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff) {
+void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff)
+{
     if (x->x_nyquist != 0.0f && cutoff > x->x_nyquist) {
-        pd_error(nullptr, "ondavi~: %f is greater than the nyquist limit %f, ignoring",
-                 static_cast<double>(cutoff), static_cast<double>(x->x_nyquist));
+        pd_error(nullptr, "ondavi~: %f is greater than the nyquist limit %f, ignoring", static_cast<double>(cutoff),
+                 static_cast<double>(x->x_nyquist));
     } else if (cutoff >= 1.0f) {
         x->x_cutoff = cutoff;
     } else {
@@ -35,7 +39,8 @@ void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff) {
 
 // Truncated through a 32-bit int; a value beyond its range (or NaN) counts
 // as not positive and brings back the default.
-void ondavi_max(t_ondavi *x, t_floatarg maximum) {
+void ondavi_max(t_ondavi *x, t_floatarg maximum)
+{
     const int n = ondavi::truncate_int(maximum).value_or(0);
     if (n <= 0) {
         x->x_maxharmonics = ONDAVI_MAXHARMONICS;
@@ -48,11 +53,13 @@ void ondavi_max(t_ondavi *x, t_floatarg maximum) {
 
 // Only a change of the flag picks the evaluator afresh; an unlisted name in
 // x_type keeps the evaluator it has, silently.
-void ondavi_approximate(t_ondavi *x, t_floatarg flag) {
+void ondavi_approximate(t_ondavi *x, t_floatarg flag)
+{
     const int approximate = flag != 0.0f ? 1 : 0;
     const int old = x->x_approximate;
     x->x_approximate = approximate;
-    if (old == approximate) return;
+    if (old == approximate)
+        return;
     if (const t_ondavi_wave *wave = ondavi_findwave(x->x_type))
         x->x_wave = ondavi_selectwave(wave, approximate);
 }

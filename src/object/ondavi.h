@@ -59,13 +59,13 @@ struct t_ondavi {
     // Voices, where the host has multichannel signals (object/voices.cpp):
     // one per channel of the frequency signal, sized at DSP set-up.  Voice
     // 0's phase is x_phase; a record of zeros is one voice.
-    int x_voices;                 // voices of the DSP chain; 0 or 1: one
-    int x_voicecapacity;          // entries of x_voicephase
-    double *x_voicephase;         // voice k's phase (entry 0 copied from x_phase)
-    int x_phasecount;             // entries of x_phasevalues
-    t_float *x_phasevalues;       // the "phases" values, for voices yet to come
-    void *x_scratch;              // the voices' scratch, x_scratchbytes long,
-    size_t x_scratchbytes;        // laid out in x_voicework
+    int x_voices;            // voices of the DSP chain; 0 or 1: one
+    int x_voicecapacity;     // entries of x_voicephase
+    double *x_voicephase;    // voice k's phase (entry 0 copied from x_phase)
+    int x_phasecount;        // entries of x_phasevalues
+    t_float *x_phasevalues;  // the "phases" values, for voices yet to come
+    void *x_scratch;         // the voices' scratch, x_scratchbytes long,
+    size_t x_scratchbytes;   // laid out in x_voicework
     t_ondavi_voicescratch x_voicework;
 };
 

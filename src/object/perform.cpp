@@ -4,12 +4,13 @@
 // The routine itself does the per-block steps and hands the samples to the
 // block path (block/block.h), which computes them a block at a time; its
 // plain path, one sample at a time, is the reference it is held to.
-#include "object/multichannel.h"
 #include "object/perform.h"
+#include "object/multichannel.h"
 
 // In a host with multichannel signals the voices' set-up decides (it runs
 // this routine for one channel); elsewhere the one channel is all there is.
-void ondavi_dsp(t_ondavi *x, t_signal **sp) {
+void ondavi_dsp(t_ondavi *x, t_signal **sp)
+{
     if (ondavi_multichannel())
         ondavi_dsp_voices(x, sp);
     else
@@ -19,25 +20,28 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp) {
 // The six words after the routine: instance, frequency in, width in, out,
 // block length, and the frequency inlet's signal, whose sample rate the
 // routine reads every block.
-void ondavi_dsp_single(t_ondavi *x, t_signal **sp) {
+void ondavi_dsp_single(t_ondavi *x, t_signal **sp)
+{
     dsp_add(ondavi_perform, 6, reinterpret_cast<t_int>(x), reinterpret_cast<t_int>(sp[0]->s_vec),
             reinterpret_cast<t_int>(sp[1]->s_vec), reinterpret_cast<t_int>(sp[2]->s_vec),
             static_cast<t_int>(sp[0]->s_n), reinterpret_cast<t_int>(sp[0]));
 }
 
-void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out,
-                         int n, t_ondavi_path path) {
+void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out, int n,
+                         t_ondavi_path path)
+{
     // The record holds the evaluator only; the block forms are chosen by its
     // catalogue entry, found here once per block.
     const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    t_ondavi_blockstate s{x->x_phase, x->x_cutoff, x->x_maxharmonics,
-                          {x->x_wave, entry.index, entry.approximate}, 0.0f};
+    t_ondavi_blockstate s{
+        x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate}, 0.0f};
     ondavi_block_perform(s, sr, frequency, width, out, n, path);
     x->x_nyquist = s.nyquist;
     x->x_phase = s.phase;
 }
 
-t_int *ondavi_perform(t_int *w) {
+t_int *ondavi_perform(t_int *w)
+{
     // Chosen once: whether the processor has AVX2 does not change.
     static const t_ondavi_path path = ondavi_best_path();
     auto *x = reinterpret_cast<t_ondavi *>(w[1]);

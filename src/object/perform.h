@@ -5,8 +5,8 @@
 #include "block/block.h"
 #include "object/ondavi.h"
 
-void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out,
-                         int n, t_ondavi_path path);
+void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out, int n,
+                         t_ondavi_path path);
 
 // The single-channel routine's place in the chain: its six words.
 void ondavi_dsp_single(t_ondavi *x, t_signal **sp);

@@ -13,19 +13,20 @@ t_class *ondavi_class = nullptr;
 namespace {
 
 // A method taking one argument of the given type, registered under selector.
-void add_method(t_method fn, const char *selector, t_atomtype type) {
+void add_method(t_method fn, const char *selector, t_atomtype type)
+{
     class_addmethod(ondavi_class, fn, gensym(selector), type, A_NULL);
 }
 
 }  // namespace
 
-extern "C" void ondavi_tilde_setup(void) {
+extern "C" void ondavi_tilde_setup(void)
+{
     // Multichannel only where the host can give the outlet its channels.
     const bool multichannel = ondavi_multichannel_setup();
-    ondavi_class = class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new),
-                             host_cast<t_method>(ondavi_delete), sizeof(t_ondavi),
-                             CLASS_DEFAULT | (multichannel ? ONDAVI_CLASS_MULTICHANNEL : 0), A_GIMME,
-                             A_NULL);
+    ondavi_class =
+        class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new), host_cast<t_method>(ondavi_delete),
+                  sizeof(t_ondavi), CLASS_DEFAULT | (multichannel ? ONDAVI_CLASS_MULTICHANNEL : 0), A_GIMME, A_NULL);
     // What CLASS_MAINSIGNALIN computes, without its member access through a
     // null pointer: the left inlet is a signal inlet whose scalar is x_f.
     class_domainsignalin(ondavi_class, static_cast<int>(offsetof(t_ondavi, x_f)));

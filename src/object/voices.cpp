@@ -74,8 +74,8 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
     // an outlet signal only once its channel count is given.
     ondavi_signal_setchannels(&sp[2], voices);
     if (widths != 1 && widths != voices) {
-        pd_error(x, "ondavi~: the width has %d channels and the frequency %d: give the width 1 channel or %d",
-                 widths, voices, voices);
+        pd_error(x, "ondavi~: the width has %d channels and the frequency %d: give the width 1 channel or %d", widths,
+                 voices, voices);
         dsp_add_zero(sp[2]->s_vec, voices * n);
         return;
     }
@@ -99,8 +99,8 @@ void ondavi_perform_voices_with(t_ondavi *x, float sr, const t_sample *frequency
                                 int width_stride, t_sample *out, int n, t_ondavi_isa isa)
 {
     const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    t_ondavi_blockstate s{x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate},
-                          0.0f};
+    t_ondavi_blockstate s{
+        x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate}, 0.0f};
     t_ondavi_voiceblock b;
     b.c = ondavi_block_constants(s, sr);
     x->x_nyquist = s.nyquist;

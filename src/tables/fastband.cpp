@@ -44,7 +44,7 @@ struct t_ondavi_cellsums {
 
 template <typename Real, typename Sine>
 [[gnu::always_inline]] static inline t_ondavi_cellsums<Real> ondavi_cell(const double *reciprocal,
-                                                                          const double *squared, Sine sine)
+                                                                         const double *squared, Sine sine)
 {
     Real saw{}, square{}, triangle{};  // +0
 #pragma GCC unroll 8
@@ -186,7 +186,7 @@ static uint64_t ondavi_takemarks(t_ondavi_ring &ring, unsigned base)
     }
 #else
     for (unsigned i = 0; i < 64; ++i)
-        bits |= uint64_t{marks[i] >> 7} << i;
+        bits |= static_cast<uint64_t>(marks[i] >> 7) << i;
     std::memset(marks, 0, 64);
 #endif
     return bits;
@@ -221,7 +221,7 @@ static_assert(ondavi_ringtail % 64 == 0, "a word of marks lies either all in the
 
 // The quads of one run, written uncumulated into the four tables of group g.
 [[gnu::always_inline]] static inline void ondavi_cells(const t_ondavi_harmonics &h, const t_ondavi_ring &ring,
-                                                const t_ondavi_run &run)
+                                                       const t_ondavi_run &run)
 {
     const unsigned g = run.g, k0 = ONDAVI_HARMSTEP * g + 1;
     float *saw = ondavi_point(ondavi_sawwave_table, g), *triangle = ondavi_point(ondavi_triangle_table, g);

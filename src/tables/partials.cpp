@@ -41,24 +41,21 @@ inline double ondavi_triangleterm(unsigned k, float kf, double sine)
 float ondavi_sawwavepart(unsigned int first, unsigned int last, float phase)
 {
     double sum = 0.0;
-    ondavi_visit<1>(first, last, phase,
-                    [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
+    ondavi_visit<1>(first, last, phase, [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
     return sawsum(sum);
 }
 
 float ondavi_squarepart(unsigned int first, unsigned int last, float phase)
 {
     double sum = 0.0;
-    ondavi_visit<2>(first, last, phase,
-                    [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
+    ondavi_visit<2>(first, last, phase, [&](unsigned k, float, double s) { sum += ondavi_sawterm(k, s); });
     return squaresum(sum);
 }
 
 float ondavi_trianglepart(unsigned int first, unsigned int last, float phase)
 {
     double sum = 0.0;
-    ondavi_visit<2>(first, last, phase,
-                    [&](unsigned k, float kf, double s) { sum += ondavi_triangleterm(k, kf, s); });
+    ondavi_visit<2>(first, last, phase, [&](unsigned k, float kf, double s) { sum += ondavi_triangleterm(k, kf, s); });
     return trianglesum(sum);
 }
 

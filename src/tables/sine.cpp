@@ -3,26 +3,57 @@
 // The banks are computed with the math library's double sine; from then on
 // every harmonic an evaluator sums directly takes its sine from the table,
 // through the same four-point read the wavetables use.
+//
+// "The math library" means glibc 2.36's sin and sinf as they run on x86-64
+// with FMA and AVX2 or on arm64: every table, and so every sample, is fixed
+// to their bits.  Where the running library is that one it serves as it is,
+// being the faster.  Anywhere else the project's own sines (numeric/libsine.h)
+// give the same bits: Windows' and Apple's libraries round some of the
+// build's sines the other way, and so do other glibc versions, and glibc 2.36
+// itself on an x86-64 without FMA, where it picks another implementation.
 #include "tables/sine.h"
 
 #include "numeric/host.h"
 #include "numeric/interp.h"
+#include "numeric/libsine.h"
+#include "numeric/processor.h"
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <cstring>
+#include <gnu/libc-version.h>
+#endif
 
 float *ondavi_sin_table = nullptr;
 t_sinfunc ondavi_sin = nullptr;
 
+bool ondavi_libm_is_reference()
+{
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
+    if (std::strcmp(gnu_get_libc_version(), "2.36") != 0)
+        return false;
+#if defined(__x86_64__)
+    // glibc's choice between its FMA and its SSE2 sine.
+    const t_ondavi_cpu cpu = ondavi_cpu_features();
+    return cpu.fma && cpu.avx2;
+#else
+    return true;
+#endif
+#else
+    return false;
+#endif
+}
+
+bool ondavi_sine_libm = ondavi_libm_is_reference();
+
 double ondavi_sin_real(float phase)
 {
     constexpr double twopi = 6.283185307179586;
-    return std::sin(static_cast<double>(phase) * twopi);
+    const double angle = static_cast<double>(phase) * twopi;
+    return ondavi_sine_libm ? std::sin(angle) : ondavi_libsin(angle);
 }
 
-double ondavi_sin_4point(float phase)
-{
-    return ondavi_lookup4(ondavi_sin_table, phase);
-}
+double ondavi_sin_4point(float phase) { return ondavi_lookup4(ondavi_sin_table, phase); }
 
 bool ondavi_makesintable()
 {
@@ -37,7 +68,7 @@ bool ondavi_makesintable()
     constexpr float step = static_cast<float>(6.283185307179586 / ONDAVI_TABSIZE);
     float angle = -step;
     for (unsigned j = 0; j < ONDAVI_TABPOINTS; ++j) {
-        ondavi_sin_table[j] = std::sin(angle);  // the float overload: sinf
+        ondavi_sin_table[j] = ondavi_sine_libm ? std::sin(angle) : ondavi_libsinf(angle);  // std::sin(float) is sinf
         angle = angle + step;
     }
     return true;

@@ -15,20 +15,11 @@ inline float ondavi_aprox(float **bank, unsigned int n, float phase)
 
 }  // namespace
 
-float ondavi_saw_aprox(unsigned int n, float phase, float)
-{
-    return -ondavi_aprox(ondavi_sawwave_table, n, phase);
-}
+float ondavi_saw_aprox(unsigned int n, float phase, float) { return -ondavi_aprox(ondavi_sawwave_table, n, phase); }
 
-float ondavi_rsaw_aprox(unsigned int n, float phase, float)
-{
-    return ondavi_aprox(ondavi_sawwave_table, n, phase);
-}
+float ondavi_rsaw_aprox(unsigned int n, float phase, float) { return ondavi_aprox(ondavi_sawwave_table, n, phase); }
 
-float ondavi_square_aprox(unsigned int n, float phase, float)
-{
-    return ondavi_aprox(ondavi_square_table, n, phase);
-}
+float ondavi_square_aprox(unsigned int n, float phase, float) { return ondavi_aprox(ondavi_square_table, n, phase); }
 
 float ondavi_triangle_aprox(unsigned int n, float phase, float)
 {

@@ -24,8 +24,8 @@ struct t_ondavi_wave {
     t_ondavi_shape shape;
 };
 
-constexpr t_ondavi_wave ondavi_wave(const char *name, t_wavefunc exact, t_wavefunc approximate,
-                                    t_ondavi_series series, t_ondavi_shape shape)
+constexpr t_ondavi_wave ondavi_wave(const char *name, t_wavefunc exact, t_wavefunc approximate, t_ondavi_series series,
+                                    t_ondavi_shape shape)
 {
     return {name, exact, approximate, ondavi_bankof(series).bank, ondavi_bankof(series).partial, series, shape};
 }
@@ -36,8 +36,7 @@ inline constexpr t_ondavi_wave ondavi_catalogue[] = {
     ondavi_wave("saw", ondavi_saw, ondavi_saw_aprox, t_ondavi_series::saw, t_ondavi_shape::negated),
     ondavi_wave("rsaw", ondavi_rsaw, ondavi_rsaw_aprox, t_ondavi_series::saw, t_ondavi_shape::plain),
     ondavi_wave("square", ondavi_square, ondavi_square_aprox, t_ondavi_series::square, t_ondavi_shape::plain),
-    ondavi_wave("triangle", ondavi_triangle, ondavi_triangle_aprox, t_ondavi_series::triangle,
-                t_ondavi_shape::plain),
+    ondavi_wave("triangle", ondavi_triangle, ondavi_triangle_aprox, t_ondavi_series::triangle, t_ondavi_shape::plain),
     ondavi_wave("sawtriangle", ondavi_sawtriangle, ondavi_sawtriangle_aprox, t_ondavi_series::sawtriangle,
                 t_ondavi_shape::plain),
     ondavi_wave("pulse", ondavi_pulse, ondavi_pulse_aprox, t_ondavi_series::saw, t_ondavi_shape::pulse),

@@ -1,7 +1,7 @@
 // The exact evaluators: the nearest wavetable, corrected by direct summation
 // to exactly harmonics 1 .. N of the series.
-#include "waves/evaluators.h"
 #include "waves/exact.h"
+#include "waves/evaluators.h"
 
 float ondavi_saw(unsigned int n, float phase, float)
 {
@@ -34,12 +34,12 @@ float ondavi_sawtriangle(unsigned int n, float phase, float)
 float ondavi_pulse(unsigned int n, float phase, float width)
 {
     const t_ondavi_table table = ondavi_nearesttable(n);
-    const float r1 = ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index],
-                                                                 table.top, n, phase);
+    const float r1 =
+        ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index], table.top, n, phase);
     // Not wrapped: the lookups and the sine source's split wrap it.
     const float shifted = phase + width;
-    const float r2 = ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index],
-                                                                 table.top, n, shifted);
+    const float r2 =
+        ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index], table.top, n, shifted);
     const float difference = r2 - r1;
     return difference + (0.5f - width) * -2.0f;
 }

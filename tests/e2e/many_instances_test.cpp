@@ -31,7 +31,8 @@ const char *const kWaveforms[] = {"saw", "rsaw", "square", "triangle", "sawtrian
 
 // Instance i of a waveform: frequencies spread over eight octaves from
 // 27.5 Hz, and now and then a small maximum, a cutoff or approximate mode.
-std::string arguments(const char *waveform, int i) {
+std::string arguments(const char *waveform, int i)
+{
     const double frequency = 27.5 * std::pow(2.0, i / 60.0);
     const int maximum = i % 7 == 3 ? 50 : ONDAVI_MAXHARMONICS;
     const int cutoff = i % 5 == 2 ? 10000 : 0;
@@ -43,14 +44,16 @@ std::string arguments(const char *waveform, int i) {
 
 // A width that runs from -0.25 to 1.25 and back, so that the pulses cross
 // every width from 0 to 1 and some outside it.
-std::vector<float> width_signal() {
+std::vector<float> width_signal()
+{
     std::vector<float> w(kLength);
     for (int t = 0; t < kLength; ++t)
         w[t] = static_cast<float>(0.5 - 0.75 * std::cos(2 * 3.141592653589793 * t / kLength));
     return w;
 }
 
-std::string names(const char *prefix, size_t from, size_t to) {
+std::string names(const char *prefix, size_t from, size_t to)
+{
     std::string out;
     for (size_t k = from; k < to; ++k) {
         out += ' ';
@@ -63,7 +66,8 @@ std::string names(const char *prefix, size_t from, size_t to) {
 // The patch: every instance with its recorder, the width player, the start
 // at load and, one block after the recordings are full, the write-out of
 // every group and the quit.
-std::vector<std::string> load_patch(const std::vector<std::string> &args) {
+std::vector<std::string> load_patch(const std::vector<std::string> &args)
+{
     pdrig::Canvas main;
     main.obj("table w");
     const int width = main.obj("tabplay~ w");
@@ -85,9 +89,10 @@ std::vector<std::string> load_patch(const std::vector<std::string> &args) {
     std::string writes;
     for (size_t from = 0; from < args.size(); from += kChannelsPerFile) {
         const size_t to = std::min(from + kChannelsPerFile, args.size());
-        if (!writes.empty()) writes += " , ";  // a comma of its own, as Pd saves it
-        writes += "write -wave -bytes 4 out" + std::to_string(from / kChannelsPerFile) + ".wav" +
-                  names("rec", from, to);
+        if (!writes.empty())
+            writes += " , ";  // a comma of its own, as Pd saves it
+        writes +=
+            "write -wave -bytes 4 out" + std::to_string(from / kChannelsPerFile) + ".wav" + names("rec", from, to);
     }
     const int stop = main.obj("delay " + std::to_string(kLength + 64) + " 1 samp");
     main.connect(start, 0, stop, 0);
@@ -104,7 +109,8 @@ std::vector<std::string> load_patch(const std::vector<std::string> &args) {
 
 // One instance alone, in this process, through the host double.  An extra
 // instance held by the caller keeps the tables from being rebuilt each time.
-std::vector<float> solo_reference(const std::string &args, const std::vector<float> &width) {
+std::vector<float> solo_reference(const std::string &args, const std::vector<float> &width)
+{
     e2e::Scenario s;
     s.length = kLength;
     s.sample_rate = kRate;
@@ -113,10 +119,12 @@ std::vector<float> solo_reference(const std::string &args, const std::vector<flo
     return e2e::run_reference(s).outputs.at(0);
 }
 
-TEST(ManyInstances, EveryOutputEqualsTheSameInstanceAlone) {
+TEST(ManyInstances, EveryOutputEqualsTheSameInstanceAlone)
+{
     std::vector<std::string> args;
     for (const char *waveform : kWaveforms)
-        for (int i = 0; i < kPerWaveform; ++i) args.push_back(arguments(waveform, i));
+        for (int i = 0; i < kPerWaveform; ++i)
+            args.push_back(arguments(waveform, i));
     const std::vector<float> width = width_signal();
 
     pdrig::WorkDir dir;
@@ -125,7 +133,8 @@ TEST(ManyInstances, EveryOutputEqualsTheSameInstanceAlone) {
     const auto begin = std::chrono::steady_clock::now();
     const pdrig::RunResult run = pdrig::run_pd(pdrig::Host::from_build(), dir.file("patch.pd"), kRate, 300);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (!run.finished || run.exit_status != 0) dir.keep();
+    if (!run.finished || run.exit_status != 0)
+        dir.keep();
     ASSERT_TRUE(run.finished && run.exit_status == 0) << "pd did not finish cleanly in " << dir.path();
     // The banner and one table build for all 3000, nothing else.
     EXPECT_EQ(e2e::object_lines(run.console), (std::vector<std::string>{e2e::kBanner, e2e::kCreatingTables}));
@@ -144,7 +153,8 @@ TEST(ManyInstances, EveryOutputEqualsTheSameInstanceAlone) {
     size_t differing = 0;
     for (size_t k = 0; k < args.size(); ++k) {
         const testing::AssertionResult same = e2e::same_bits(recorded[k], solo_reference(args[k], width));
-        if (!same && ++differing <= 5) ADD_FAILURE() << "instance " << k << " (" << args[k] << "): " << same.message();
+        if (!same && ++differing <= 5)
+            ADD_FAILURE() << "instance " << k << " (" << args[k] << "): " << same.message();
     }
     host::destroy(keeper);
     EXPECT_EQ(differing, 0u) << "of " << args.size() << " instances";

@@ -12,7 +12,8 @@ namespace e2e {
 
 namespace {
 
-Message with_float(int inlet, const char *selector, t_float f) {
+Message with_float(int inlet, const char *selector, t_float f)
+{
     Message m{inlet, selector, {}};
     SETFLOAT(&m.arg, f);
     return m;
@@ -20,29 +21,35 @@ Message with_float(int inlet, const char *selector, t_float f) {
 
 // The registered method for a selector, through void(*)(void) as the host
 // keeps it.
-t_method method(const std::string &selector) {
+t_method method(const std::string &selector)
+{
     for (const auto &m : host::methods())
-        if (m.selector == selector) return m.fn;
+        if (m.selector == selector)
+            return m.fn;
     throw std::runtime_error("no method registered for " + selector);
 }
 
 }  // namespace
 
-std::string float_text(t_float f) {
+std::string float_text(t_float f)
+{
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) throw std::runtime_error("float_text");
+    if (ec != std::errc())
+        throw std::runtime_error("float_text");
     return std::string(buf, end);
 }
 
-std::string Message::text() const {
+std::string Message::text() const
+{
     const std::string value =
         arg.a_type == A_SYMBOL ? std::string(arg.a_w.w_symbol->s_name) : float_text(arg.a_w.w_float);
     const bool bare = selector == "float" || (selector == "ft1" && inlet == 1);
     return bare ? value : selector + " " + value;
 }
 
-void Message::deliver(void *instance) const {
+void Message::deliver(void *instance) const
+{
     auto *x = static_cast<t_ondavi *>(instance);
     if (selector == "float" && inlet == 0) {
         x->x_f = arg.a_w.w_float;
@@ -63,13 +70,15 @@ Message approximate(t_float flag) { return with_float(0, "approximate", flag); }
 Message print(t_float hz) { return with_float(0, "print", hz); }
 Message testsine(t_float phase) { return with_float(0, "testsine", phase); }
 
-Message type(const char *name) {
+Message type(const char *name)
+{
     Message m{0, "type", {}};
     SETSYMBOL(&m.arg, gensym(name));
     return m;
 }
 
-std::vector<t_atom> parse_atoms(const std::string &text) {
+std::vector<t_atom> parse_atoms(const std::string &text)
+{
     std::vector<t_atom> atoms;
     std::istringstream words(text);
     for (std::string w; words >> w;) {

@@ -24,7 +24,7 @@ struct Message {
 };
 
 Message ft1(t_float phase, int inlet = 1);  // a float into the middle inlet, or "ft1" to the left
-Message frequency(t_float hz);     // a float into the left inlet
+Message frequency(t_float hz);              // a float into the left inlet
 Message type(const char *name);
 Message cutoff(t_float hz);
 Message max(t_float harmonics);

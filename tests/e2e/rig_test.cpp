@@ -17,19 +17,30 @@ using pdrig::Host;
 using pdrig::Scaffold;
 using pdrig::WorkDir;
 
-std::vector<uint32_t> bits(const std::vector<float> &v) {
+std::vector<uint32_t> bits(const std::vector<float> &v)
+{
     std::vector<uint32_t> out;
-    for (float f : v) out.push_back(std::bit_cast<uint32_t>(f));
+    for (float f : v)
+        out.push_back(std::bit_cast<uint32_t>(f));
     return out;
 }
 
-TEST(Rig, SamplesTravelThroughArraysAsTabwriteStoresThem) {
+TEST(Rig, SamplesTravelThroughArraysAsTabwriteStoresThem)
+{
     std::vector<float> in;
-    for (int i = 0; i < 300; ++i) in.push_back(std::ldexp(1.0f + i / 512.0f, i % 140 - 70) * (i % 3 ? 1 : -1));
-    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+    for (int i = 0; i < 300; ++i)
+        in.push_back(std::ldexp(1.0f + i / 512.0f, i % 140 - 70) * (i % 3 ? 1 : -1));
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(), 0x1p64f, 0x1p65f, 0x1p-63f,
-                              0x1p-64f, 1.0f, -1.0f};
+                              std::numeric_limits<float>::quiet_NaN(),
+                              0x1p64f,
+                              0x1p65f,
+                              0x1p-63f,
+                              0x1p-64f,
+                              1.0f,
+                              -1.0f};
     in.insert(in.end(), std::begin(specials), std::end(specials));
 
     Scaffold s(512);
@@ -45,7 +56,8 @@ TEST(Rig, SamplesTravelThroughArraysAsTabwriteStoresThem) {
 class RigTiming : public testing::TestWithParam<int> {};
 
 // A [sig~] switched to 1 by a message at T must step at sample T exactly.
-TEST_P(RigTiming, MessageAtSampleTIsSeenFromSampleT) {
+TEST_P(RigTiming, MessageAtSampleTIsSeenFromSampleT)
+{
     const int block = GetParam();
     const int times[] = {0, 256, 512, 1024};
     Scaffold s(1536, block);
@@ -67,16 +79,34 @@ TEST_P(RigTiming, MessageAtSampleTIsSeenFromSampleT) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, RigTiming, testing::Values(32, 64, 128, 256));
 
-TEST(Rig, ConsoleShowsFailedCreations) {
+TEST(Rig, ConsoleShowsFailedCreations)
+{
     Scaffold s(64);
     s.main().obj("no_such_object~ 3 foo");
     WorkDir dir;
     auto out = s.run(Host::from_build(), dir, 44100);
     ASSERT_TRUE(out.run.finished);
     EXPECT_EQ(out.run.exit_status, 0);
-    std::vector<std::string> expected{"verbose(0): no_such_object~ 3 foo",
-                                      "verbose(1): ... couldn't create"};
-    EXPECT_EQ(out.run.console, expected);
+    EXPECT_EQ(out.run.console, pdrig::couldnt_create("no_such_object~ 3 foo"))
+        << testing::PrintToString(out.run.printed);
+}
+
+// Each Pd's own lines for a failed creation come out in one form; the
+// object's lines around them, and lines that only look like Pd's, stay.
+TEST(Rig, HostLinesOfEveryPdComeOutAlike)
+{
+    const std::vector<std::string> pd053{"error: ondavi~: bad", "verbose(0): ondavi~ 3",
+                                         "verbose(1): ... couldn't create", "ondavi~: next"};
+    const std::vector<std::string> pd055{"error: ondavi~: bad", "ondavi~ 3", "error: ... couldn't create",
+                                         "disabling real-time priority due to missing pd-watchdog (x)",
+                                         "ondavi~: next"};
+    const std::vector<std::string> common{"error: ondavi~: bad", "ondavi~ 3", "... couldn't create", "ondavi~: next"};
+    EXPECT_EQ(pdrig::common_console(pd053), common);
+    EXPECT_EQ(pdrig::common_console(pd055), common);
+    // A failure line with no echo before it is not Pd's pair: left as it is.
+    const std::vector<std::string> alone{"verbose(1): ... couldn't create", "ondavi~: x",
+                                         "verbose(1): ... couldn't create"};
+    EXPECT_EQ(pdrig::common_console(alone), alone);
 }
 
 }  // namespace

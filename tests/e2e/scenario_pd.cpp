@@ -9,33 +9,40 @@ namespace e2e {
 
 void PrintTo(const Setting &s, std::ostream *os) { *os << s.sample_rate << " Hz, block " << s.block; }
 
-std::string setting_name(const testing::TestParamInfo<Setting> &info) {
+std::string setting_name(const testing::TestParamInfo<Setting> &info)
+{
     return std::to_string(info.param.sample_rate) + "Hz_block" + std::to_string(info.param.block);
 }
 
-std::vector<std::string> object_lines(const std::vector<std::string> &console) {
+std::vector<std::string> object_lines(const std::vector<std::string> &console)
+{
     std::vector<std::string> out;
     for (const auto &line : console)
-        if (line.starts_with("ondavi~: ") || line.starts_with("error: ondavi~: ")) out.push_back(line);
+        if (line.starts_with("ondavi~: ") || line.starts_with("error: ondavi~: "))
+            out.push_back(line);
     return out;
 }
 
-Result run_in_pd(const Scenario &s, pdrig::WorkDir &dir) {
+Result run_in_pd(const Scenario &s, pdrig::WorkDir &dir)
+{
     pdrig::Scaffold patch(s.length, s.block);
     std::vector<int> players;
-    for (const auto &in : s.inputs) players.push_back(patch.input(in));
+    for (const auto &in : s.inputs)
+        players.push_back(patch.input(in));
 
     std::vector<int> boxes;
     for (const auto &v : s.voices) {
         int box = patch.main().obj("ondavi~ " + v.args);
-        if (v.frequency >= 0) patch.main().connect(players.at(v.frequency), 0, box, 0);
-        if (v.width >= 0) patch.main().connect(players.at(v.width), 0, box, 2);
-        if (v.record) patch.record(box);
+        if (v.frequency >= 0)
+            patch.main().connect(players.at(v.frequency), 0, box, 0);
+        if (v.width >= 0)
+            patch.main().connect(players.at(v.width), 0, box, 2);
+        if (v.record)
+            patch.record(box);
         boxes.push_back(box);
     }
     for (const auto &e : s.events)
-        patch.main().connect(patch.message(e.sample, e.message.text()), 0, boxes.at(e.voice),
-                             e.message.inlet);
+        patch.main().connect(patch.message(e.sample, e.message.text()), 0, boxes.at(e.voice), e.message.inlet);
 
     pdrig::Output out = patch.run(pdrig::Host::from_build(), dir, s.sample_rate);
     if (!out.run.finished || out.run.exit_status != 0) {

@@ -23,7 +23,8 @@ struct Slot {
     std::vector<t_int> words;  // {routine, w1 .. w6}
 };
 
-void add_to_chain(Slot &slot, const Scenario &s) {
+void add_to_chain(Slot &slot, const Scenario &s)
+{
     const size_t n = static_cast<size_t>(s.block);
     slot.in.assign(n, 0);
     slot.width.assign(n, 0);
@@ -38,7 +39,8 @@ void add_to_chain(Slot &slot, const Scenario &s) {
     }
     host::clear_dsp();
     ondavi_dsp(static_cast<t_ondavi *>(slot.x), sp);
-    if (host::dsp_entries().size() != 1) throw std::runtime_error("ondavi_dsp added no single entry");
+    if (host::dsp_entries().size() != 1)
+        throw std::runtime_error("ondavi_dsp added no single entry");
     const auto &entry = host::dsp_entries()[0];
     slot.words = {reinterpret_cast<t_int>(entry.routine)};
     slot.words.insert(slot.words.end(), entry.words.begin(), entry.words.end());
@@ -47,7 +49,8 @@ void add_to_chain(Slot &slot, const Scenario &s) {
 // What the voice's inlets carry in the block from sample t: the input
 // (0 past its end, as [tabplay~] plays), or without one the left inlet's
 // scalar and zeros on the right.
-void fill_inputs(Slot &slot, const Voice &v, const Scenario &s, size_t t) {
+void fill_inputs(Slot &slot, const Voice &v, const Scenario &s, size_t t)
+{
     const auto *x = static_cast<const t_ondavi *>(slot.x);
     for (size_t i = 0; i < slot.in.size(); ++i) {
         auto sample = [&](int input) {
@@ -61,29 +64,34 @@ void fill_inputs(Slot &slot, const Voice &v, const Scenario &s, size_t t) {
 
 }  // namespace
 
-Result run_reference(const Scenario &s) {
+Result run_reference(const Scenario &s)
+{
     host::reset();
     ondavi_tilde_setup();
 
     std::vector<Slot> slots(s.voices.size());
-    for (size_t k = 0; k < s.voices.size(); ++k) slots[k].x = host::create(parse_atoms(s.voices[k].args));
+    for (size_t k = 0; k < s.voices.size(); ++k)
+        slots[k].x = host::create(parse_atoms(s.voices[k].args));
     for (auto &slot : slots)
-        if (slot.x) add_to_chain(slot, s);
+        if (slot.x)
+            add_to_chain(slot, s);
 
     std::vector<Event> events = s.events;
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event &a, const Event &b) { return a.sample < b.sample; });
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.sample < b.sample; });
     for (const auto &e : events)
-        if (e.sample % s.block) throw std::invalid_argument("event off a block boundary");
+        if (e.sample % s.block)
+            throw std::invalid_argument("event off a block boundary");
 
     Result result;
     for (const auto &v : s.voices)
-        if (v.record) result.outputs.emplace_back(static_cast<size_t>(s.length), 0.0f);
+        if (v.record)
+            result.outputs.emplace_back(static_cast<size_t>(s.length), 0.0f);
 
     auto next = events.begin();
     for (size_t t = 0; t < static_cast<size_t>(s.length); t += static_cast<size_t>(s.block)) {
         for (; next != events.end() && static_cast<size_t>(next->sample) == t; ++next)
-            if (void *x = slots.at(static_cast<size_t>(next->voice)).x) next->message.deliver(x);
+            if (void *x = slots.at(static_cast<size_t>(next->voice)).x)
+                next->message.deliver(x);
         size_t recorded = 0;
         for (size_t k = 0; k < slots.size(); ++k) {
             Slot &slot = slots[k];
@@ -92,14 +100,16 @@ Result run_reference(const Scenario &s) {
                 fill_inputs(slot, s.voices[k], s, t);
                 reinterpret_cast<t_perfroutine>(slot.words[0])(slot.words.data());
             }
-            if (!record) continue;
+            if (!record)
+                continue;
             auto &output = result.outputs[recorded++];
             for (size_t i = 0; i < slot.out.size() && t + i < output.size(); ++i)
                 output[t + i] = slot.x ? slot.out[i] : 0.0f;
         }
     }
     result.console = host::texts();
-    for (auto &slot : slots) host::destroy(slot.x);
+    for (auto &slot : slots)
+        host::destroy(slot.x);
     return result;
 }
 

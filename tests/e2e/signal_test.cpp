@@ -20,11 +20,11 @@ enum Input { k440, kSweep, kStopAndGo, kWidth03, kWidthRamp, k100, kWildWidths }
 
 const char *const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 
-Scenario signal_scenario(int sample_rate, int block) {
+Scenario signal_scenario(int sample_rate, int block)
+{
     Scenario s{kLength, block, sample_rate, {}, {}, {}};
-    s.inputs = {constant(kLength, 440.0f), sweep(kLength, 1.0, 30000.0), stop_and_go(kLength),
-                constant(kLength, 0.3f), ramp(kLength, -1.5, 2.5), constant(kLength, 100.0f),
-                wild_widths(kLength)};
+    s.inputs = {constant(kLength, 440.0f), sweep(kLength, 1.0, 30000.0), stop_and_go(kLength), constant(kLength, 0.3f),
+                ramp(kLength, -1.5, 2.5),  constant(kLength, 100.0f),    wild_widths(kLength)};
     for (const char *wave : kWaves)
         for (const char *flag : {"0", "1"}) {
             const std::string args = std::string(wave) + " 0 1104 0 " + flag;
@@ -55,18 +55,17 @@ Scenario signal_scenario(int sample_rate, int block) {
     return s;
 }
 
-
 class Signals : public testing::TestWithParam<Setting> {};
 
-TEST_P(Signals, MatchTheReferenceBitForBit) {
+TEST_P(Signals, MatchTheReferenceBitForBit)
+{
     const Scenario s = signal_scenario(GetParam().sample_rate, GetParam().block);
     pdrig::WorkDir dir;
     const Result pd = run_in_pd(s, dir);
     const Result reference = run_reference(s);
     expect_same_run(s, pd, reference);
 
-    const std::vector<std::string> expected{kBanner, kCreatingTables,
-                                            "error: ondavi~: Uknown type bogus, using saw"};
+    const std::vector<std::string> expected{kBanner, kCreatingTables, "error: ondavi~: Uknown type bogus, using saw"};
     EXPECT_EQ(pd.console, expected);
 
     // Not silence by mistake: the exact saw at 440 Hz spans about -1 to 1.

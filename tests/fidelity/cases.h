@@ -5,7 +5,7 @@
 namespace fidelity {
 
 inline constexpr double kRate = 44100;
-inline const char* const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
+inline const char *const kWaves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 
 // Pitches that do not divide 44100 Hz, from the bass to the top octave.
 inline constexpr double kHeldPitches[] = {31, 41, 73, 110, 1234, 4321, 9876};

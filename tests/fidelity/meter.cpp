@@ -16,9 +16,8 @@ namespace {
 // H.-H. Albrecht, "A family of cosine-sum windows for high-resolution
 // measurements", ICASSP 2001: the highest side lobe lies near -180 dB.  They
 // sum to 1 (the window's peak), and the terms alternate in sign.
-constexpr std::array<double, 7> kBH7 = {
-    0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
-    0.01081174209837, 0.00077658482522, 0.00001388721735};
+constexpr std::array<double, 7> kBH7 = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
+                                        0.01081174209837, 0.00077658482522, 0.00001388721735};
 
 // Below every figure this meter can measure; stands for "nothing at all".
 constexpr double kFloorDb = -400;
@@ -33,11 +32,12 @@ struct Spectrum {
 // on several threads at once, so plans are made and destroyed under a lock.
 std::mutex planner;
 
-Spectrum transform(std::span<const double> x, double sample_rate) {
+Spectrum transform(std::span<const double> x, double sample_rate)
+{
     const std::size_t n = x.size();
     const std::vector<double> w = blackman_harris7(n);
-    double* in = fftw_alloc_real(n);
-    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    double *in = fftw_alloc_real(n);
+    fftw_complex *out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan;
     {
         const std::lock_guard<std::mutex> lock(planner);
@@ -51,7 +51,8 @@ Spectrum transform(std::span<const double> x, double sample_rate) {
     fftw_execute(plan);
     Spectrum s;
     s.power.resize(n / 2 + 1);
-    for (std::size_t b = 0; b <= n / 2; ++b) s.power[b] = out[b][0] * out[b][0] + out[b][1] * out[b][1];
+    for (std::size_t b = 0; b <= n / 2; ++b)
+        s.power[b] = out[b][0] * out[b][0] + out[b][1] * out[b][1];
     {
         const std::lock_guard<std::mutex> lock(planner);
         fftw_destroy_plan(plan);
@@ -66,30 +67,36 @@ Spectrum transform(std::span<const double> x, double sample_rate) {
 }
 
 // Bins b with |b - centre| <= kLobeBins, clipped to the spectrum.
-std::pair<long, long> lobe(double centre, std::size_t bins) {
+std::pair<long, long> lobe(double centre, std::size_t bins)
+{
     const long lo = std::max(0L, static_cast<long>(std::ceil(centre - kLobeBins)));
     const long hi = std::min(static_cast<long>(bins) - 1, static_cast<long>(std::floor(centre + kLobeBins)));
     return {lo, hi};
 }
 
-double lobe_energy(const std::vector<double>& p, double centre) {
+double lobe_energy(const std::vector<double> &p, double centre)
+{
     auto [lo, hi] = lobe(centre, p.size());
     double e = 0;
-    for (long b = lo; b <= hi; ++b) e += p[b];
+    for (long b = lo; b <= hi; ++b)
+        e += p[b];
     return e;
 }
 
 // Peak position in bins, refined by a parabola through the log power of the
 // three bins around the largest one in [lo, hi].  The Blackman-Harris main
 // lobe is smooth and nearly Gaussian, so the log-parabola is close to exact.
-double peak_bin(const std::vector<double>& p, long lo, long hi) {
+double peak_bin(const std::vector<double> &p, long lo, long hi)
+{
     const long last = static_cast<long>(p.size()) - 1;
     lo = std::clamp(lo, 0L, last);
     hi = std::clamp(hi, lo, last);
     long m = lo;
     for (long b = lo; b <= hi; ++b)
-        if (p[b] > p[m]) m = b;
-    if (m == 0 || m == last || !(p[m - 1] > 0 && p[m] > 0 && p[m + 1] > 0)) return static_cast<double>(m);
+        if (p[b] > p[m])
+            m = b;
+    if (m == 0 || m == last || !(p[m - 1] > 0 && p[m] > 0 && p[m + 1] > 0))
+        return static_cast<double>(m);
     const double a = std::log(p[m - 1]), c = std::log(p[m]), d = std::log(p[m + 1]);
     const double den = a - 2 * c + d;
     return den < 0 ? static_cast<double>(m) + 0.5 * (a - d) / den : static_cast<double>(m);
@@ -100,7 +107,8 @@ double peak_bin(const std::vector<double>& p, long lo, long hi) {
 // which the exclusion of harmonic 1000 needs.  Odd steps, because the square
 // and triangle have no even harmonics.  The ladder stops at the first
 // harmonic that is missing (not 40 dB above its surroundings) or unwanted.
-double fundamental(const Spectrum& s, const Tone& tone) {
+double fundamental(const Spectrum &s, const Tone &tone)
+{
     const double nominal = tone.nominal_hz / s.bin_hz;
     const long span = std::max(3L, static_cast<long>(nominal * 0.01));
     double f = peak_bin(s.power, static_cast<long>(nominal) - span, static_cast<long>(nominal) + span);
@@ -113,13 +121,15 @@ double fundamental(const Spectrum& s, const Tone& tone) {
             return s.power[std::clamp(std::lround(b), 0L, static_cast<long>(s.power.size()) - 1)];
         };
         const double peak = p(at);
-        if (!(peak > 1e4 * p(at - away) && peak > 1e4 * p(at + away))) break;
+        if (!(peak > 1e4 * p(at - away) && peak > 1e4 * p(at + away)))
+            break;
         f = at / k;
     }
     return f * s.bin_hz;
 }
 
-Reading analyse(const Spectrum& s, const Tone& tone) {
+Reading analyse(const Spectrum &s, const Tone &tone)
+{
     Reading r;
     r.bin_hz = s.bin_hz;
     r.f0 = fundamental(s, tone);
@@ -134,7 +144,8 @@ Reading analyse(const Spectrum& s, const Tone& tone) {
         const double centre = k * f0_bins;
         const double e = lobe_energy(s.power, centre);
         r.amplitude.push_back(std::sqrt(s.norm * e));
-        if (k > tone.wanted_max) continue;
+        if (k > tone.wanted_max)
+            continue;
         r.harmonics = k;
         r.wanted_energy += e;
         auto [lo, hi] = lobe(centre, s.power.size());
@@ -147,12 +158,14 @@ Reading analyse(const Spectrum& s, const Tone& tone) {
 
 }  // namespace
 
-std::vector<double> blackman_harris7(std::size_t n) {
+std::vector<double> blackman_harris7(std::size_t n)
+{
     std::vector<double> w(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
         double v = 0, sign = 1;
-        for (std::size_t j = 0; j < kBH7.size(); ++j, sign = -sign) v += sign * kBH7[j] * std::cos(j * x);
+        for (std::size_t j = 0; j < kBH7.size(); ++j, sign = -sign)
+            v += sign * kBH7[j] * std::cos(j * x);
         w[i] = v;
     }
     return w;
@@ -160,31 +173,38 @@ std::vector<double> blackman_harris7(std::size_t n) {
 
 double to_db(double ratio) { return ratio > 0 ? 10 * std::log10(ratio) : kFloorDb; }
 
-double Reading::band_db(double lo, double hi) const {
+double Reading::band_db(double lo, double hi) const
+{
     double e = 0;
     for (std::size_t b = 0; b < residual.size(); ++b) {
         const double hz = static_cast<double>(b) * bin_hz;
-        if (hz >= lo && hz < hi) e += residual[b];
+        if (hz >= lo && hz < hi)
+            e += residual[b];
     }
     return to_db(e / wanted_energy);
 }
 
-Component Reading::strongest_in(double lo, double hi) const {
+Component Reading::strongest_in(double lo, double hi) const
+{
     std::size_t m = residual.size();
     for (std::size_t b = 0; b < residual.size(); ++b) {
         const double hz = static_cast<double>(b) * bin_hz;
-        if (hz >= lo && hz < hi && residual[b] > 0 && (m == residual.size() || residual[b] > residual[m])) m = b;
+        if (hz >= lo && hz < hi && residual[b] > 0 && (m == residual.size() || residual[b] > residual[m]))
+            m = b;
     }
-    if (m == residual.size()) return {};
+    if (m == residual.size())
+        return {};
     const double at = peak_bin(residual, static_cast<long>(m), static_cast<long>(m));
     return {at * bin_hz, to_db(lobe_energy(residual, static_cast<double>(m)) / wanted_energy)};
 }
 
-Reading measure(std::span<const double> samples, const Tone& tone) {
+Reading measure(std::span<const double> samples, const Tone &tone)
+{
     return analyse(transform(samples, tone.sample_rate), tone);
 }
 
-Reading measure(std::span<const float> samples, const Tone& tone) {
+Reading measure(std::span<const float> samples, const Tone &tone)
+{
     const std::vector<double> wide(samples.begin(), samples.end());
     return measure(std::span<const double>(wide), tone);
 }

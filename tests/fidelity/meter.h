@@ -31,15 +31,15 @@ inline constexpr int kLobeBins = 8;
 std::vector<double> blackman_harris7(std::size_t n);
 
 struct Component {
-    double hz = 0;  // centre frequency, interpolated between bins
+    double hz = 0;     // centre frequency, interpolated between bins
     double db = -400;  // energy re the wanted harmonics' energy
 };
 
 struct Reading {
-    double f0 = 0;               // estimated fundamental, Hz
-    unsigned harmonics = 0;      // wanted harmonics below the Nyquist limit
-    double residual_db = -400;   // all residual energy re the wanted energy
-    Component strongest;         // strongest residual component
+    double f0 = 0;                  // estimated fundamental, Hz
+    unsigned harmonics = 0;         // wanted harmonics below the Nyquist limit
+    double residual_db = -400;      // all residual energy re the wanted energy
+    Component strongest;            // strongest residual component
     std::vector<double> amplitude;  // [k]: peak amplitude of harmonic k (k >= 1)
 
     // Residual energy with frequency in [lo, hi) Hz, re the wanted energy.
@@ -61,8 +61,8 @@ struct Tone {
     unsigned wanted_max = std::numeric_limits<unsigned>::max();
 };
 
-Reading measure(std::span<const double> samples, const Tone& tone);
-Reading measure(std::span<const float> samples, const Tone& tone);
+Reading measure(std::span<const double> samples, const Tone &tone);
+Reading measure(std::span<const float> samples, const Tone &tone);
 
 // Energy ratio in dB, with a floor instead of -inf for an empty residual.
 double to_db(double ratio);

@@ -19,28 +19,33 @@ constexpr double kRate = 44100;
 // Harmonics of `hz` below the Nyquist limit.
 unsigned below_nyquist(double hz) { return static_cast<unsigned>(std::ceil(kRate / 2 / hz)) - 1; }
 
-void add_sine(std::vector<double>& x, double hz, double amplitude) {
+void add_sine(std::vector<double> &x, double hz, double amplitude)
+{
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double cycles = hz / kRate * static_cast<double>(i);
         x[i] += amplitude * std::sin(2 * std::numbers::pi * (cycles - std::floor(cycles)));
     }
 }
 
-double wanted_energy(std::string_view wave, unsigned n) {
+double wanted_energy(std::string_view wave, unsigned n)
+{
     double e = 0;
-    for (unsigned k = 1; k <= n; ++k) e += series_amplitude(wave, k) * series_amplitude(wave, k) / 2;
+    for (unsigned k = 1; k <= n; ++k)
+        e += series_amplitude(wave, k) * series_amplitude(wave, k) / 2;
     return e;
 }
 
-TEST(FidelityMeter, WindowIsTheSevenTermBlackmanHarris) {
+TEST(FidelityMeter, WindowIsTheSevenTermBlackmanHarris)
+{
     const auto w = blackman_harris7(1000);
     EXPECT_NEAR(w[500], 1.0, 1e-13);  // the coefficients sum to the peak
     EXPECT_NEAR(w[0], 0.0, 1e-7);     // and alternate down to 6e-8 at the ends
-    for (std::size_t i = 1; i < 500; ++i) EXPECT_NEAR(w[i], w[1000 - i], 1e-13);
+    for (std::size_t i = 1; i < 500; ++i)
+        EXPECT_NEAR(w[i], w[1000 - i], 1e-13);
 }
 
 struct Clean {
-    const char* wave;
+    const char *wave;
     double hz;
     double seconds;
 };
@@ -50,7 +55,8 @@ struct Clean {
 // and a residual at the window's own floor.
 class CleanTones : public ::testing::TestWithParam<Clean> {};
 
-TEST_P(CleanTones, MeasureTheirHarmonicsAndNoResidual) {
+TEST_P(CleanTones, MeasureTheirHarmonicsAndNoResidual)
+{
     const auto [wave, hz, seconds] = GetParam();
     const unsigned n = below_nyquist(hz);
     const auto x = synthesise(wave, hz, n, kRate, static_cast<std::size_t>(seconds * kRate));
@@ -69,14 +75,15 @@ INSTANTIATE_TEST_SUITE_P(Synthetic, CleanTones,
                          ::testing::Values(Clean{"saw", 440.37, 1}, Clean{"square", 1234.5678, 1},
                                            Clean{"triangle", 73.3, 1}, Clean{"sawtriangle", 9876.54, 1},
                                            Clean{"rsaw", 20.17, 2}),
-                         [](const ::testing::TestParamInfo<Clean>& info) {
+                         [](const ::testing::TestParamInfo<Clean> &info) {
                              return std::string(info.param.wave) + "_" +
                                     std::to_string(static_cast<int>(info.param.hz)) + "Hz";
                          });
 
 // Rounding the same sum to single precision, as every recording through the
 // host is rounded, sets the lowest floor any float32 signal can show.
-TEST(FidelityMeter, SinglePrecisionRoundingFloor) {
+TEST(FidelityMeter, SinglePrecisionRoundingFloor)
+{
     const auto x = synthesise("saw", 440.37, below_nyquist(440.37), kRate, 44100);
     const std::vector<float> f(x.begin(), x.end());
     const Reading r = measure(std::span<const float>(f), {kRate, 440.37});
@@ -85,7 +92,8 @@ TEST(FidelityMeter, SinglePrecisionRoundingFloor) {
 }
 
 // A known alias added at a known level is measured at that level and place.
-TEST(FidelityMeter, MeasuresAnInjectedAlias) {
+TEST(FidelityMeter, MeasuresAnInjectedAlias)
+{
     for (const double level_db : {-60.0, -100.0, -130.0}) {
         const double hz = 1234.5678;
         const unsigned n = below_nyquist(hz);
@@ -103,7 +111,8 @@ TEST(FidelityMeter, MeasuresAnInjectedAlias) {
 
 // A harmonic beyond the wanted count is residual, at its own level, as the
 // exact evaluators' check against a cutoff needs.
-TEST(FidelityMeter, HarmonicsAboveTheWantedCountAreResidual) {
+TEST(FidelityMeter, HarmonicsAboveTheWantedCountAreResidual)
+{
     const double hz = 1234.5678;
     const auto x = synthesise("saw", hz, 10, kRate, 44100);
     const Reading r = measure(std::span<const double>(x), {kRate, hz, 9});

@@ -23,6 +23,6 @@ std::size_t analysis_length(double hz, double sample_rate);
 
 // The first `length` samples of every voice, each voice starting at phase 0
 // on the first block.  Throws when Pd fails or reports an error.
-std::vector<std::vector<float>> render(const std::vector<Voice>& voices, std::size_t length, double sample_rate);
+std::vector<std::vector<float>> render(const std::vector<Voice> &voices, std::size_t length, double sample_rate);
 
 }  // namespace fidelity

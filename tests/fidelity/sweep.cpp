@@ -28,9 +28,10 @@ using fidelity::kWaves;
 using fidelity::Voice;
 
 // Each waveform in each mode, then [phasor~].
-std::vector<Voice> variants() {
+std::vector<Voice> variants()
+{
     std::vector<Voice> out;
-    for (const char* w : kWaves) {
+    for (const char *w : kWaves) {
         out.push_back({w, 0, false});
         out.push_back({w, 0, true});
     }
@@ -45,10 +46,12 @@ double off_integer(double v) { return std::abs(v - std::round(v)); }
 // (16 bins) away from every harmonic.  A component folded m times lies at
 // m * rate - k * hz, that is hz * off_integer(m * rate / hz) from the nearest
 // harmonic, where the meter could not tell it from the harmonic.
-bool clear_of_harmonics(double hz) {
+bool clear_of_harmonics(double hz)
+{
     const double bin = kRate / static_cast<double>(fidelity::analysis_length(hz, kRate));
     for (int m = 1; m <= 8; ++m)
-        if (hz * off_integer(m * kRate / hz) < 16 * bin) return false;
+        if (hz * off_integer(m * kRate / hz) < 16 * bin)
+            return false;
     return true;
 }
 
@@ -56,12 +59,15 @@ bool clear_of_harmonics(double hz) {
 // rate / pitch = n + g, g the golden section 0.382 or 0.618, whose multiples
 // stay as far from integers as any number's do.  A pitch that divides the
 // rate (20 Hz at 44.1 kHz) would put every alias on a harmonic.
-double clear_pitch(double hz) {
-    if (clear_of_harmonics(hz)) return hz;
+double clear_pitch(double hz)
+{
+    if (clear_of_harmonics(hz))
+        return hz;
     double best = 0;
     for (double g : {0.381966, 0.618034}) {
         const double f = kRate / (std::round(kRate / hz - g) + g);
-        if (best == 0 || std::abs(f - hz) < std::abs(best - hz)) best = f;
+        if (best == 0 || std::abs(f - hz) < std::abs(best - hz))
+            best = f;
     }
     return best;
 }
@@ -72,7 +78,8 @@ double clear_pitch(double hz) {
 // happens to be a multiple of 2^-24, that rounding never changes a phase and
 // the pitch measures up to 15 dB cleaner than its neighbours (1061.85876 Hz
 // at 44.1 kHz): a lucky exception that the sweep steps over.
-bool phases_exact(double hz) {
+bool phases_exact(double hz)
+{
     const float inc = static_cast<float>(hz) * (1.0f / static_cast<float>(kRate));
     const double scaled = std::ldexp(static_cast<double>(inc), 24);
     return scaled == std::floor(scaled);
@@ -80,19 +87,23 @@ bool phases_exact(double hz) {
 
 // 20 Hz to 15 kHz in 60 equal ratios, each moved to a clear pitch nearby
 // and off the lucky ones.
-std::vector<double> sweep_pitches() {
+std::vector<double> sweep_pitches()
+{
     std::vector<double> out;
     const int steps = 60;
     for (int i = 0; i <= steps; ++i) {
         double hz = static_cast<float>(clear_pitch(20 * std::pow(750.0, double(i) / steps)));
-        while (phases_exact(hz)) hz = std::nextafter(static_cast<float>(hz), 1e9f);
-        if (out.empty() || hz > out.back()) out.push_back(hz);
+        while (phases_exact(hz))
+            hz = std::nextafter(static_cast<float>(hz), 1e9f);
+        if (out.empty() || hz > out.back())
+            out.push_back(hz);
     }
     return out;
 }
 
 // The readings of one variant at every pitch, from one Pd run.
-std::vector<fidelity::Reading> measure_variant(Voice variant, const std::vector<double>& pitches) {
+std::vector<fidelity::Reading> measure_variant(Voice variant, const std::vector<double> &pitches)
+{
     std::vector<Voice> voices;
     std::size_t length = 0;
     for (double hz : pitches) {
@@ -102,33 +113,41 @@ std::vector<fidelity::Reading> measure_variant(Voice variant, const std::vector<
     }
     const auto recordings = fidelity::render(voices, length, kRate);
     std::vector<fidelity::Reading> out;
-    for (std::size_t i = 0; i < voices.size(); ++i) out.push_back(fidelity::read_voice(voices[i], recordings[i], kRate));
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        out.push_back(fidelity::read_voice(voices[i], recordings[i], kRate));
     return out;
 }
 
 // Every variant at every pitch, the variants' Pd runs in parallel.
-std::vector<std::vector<fidelity::Reading>> measure_all(const std::vector<double>& pitches) {
+std::vector<std::vector<fidelity::Reading>> measure_all(const std::vector<double> &pitches)
+{
     std::vector<std::future<std::vector<fidelity::Reading>>> runs;
-    for (const Voice& v : variants()) runs.push_back(std::async(std::launch::async, measure_variant, v, pitches));
+    for (const Voice &v : variants())
+        runs.push_back(std::async(std::launch::async, measure_variant, v, pitches));
     std::vector<std::vector<fidelity::Reading>> out;
-    for (auto& r : runs) out.push_back(r.get());
+    for (auto &r : runs)
+        out.push_back(r.get());
     return out;
 }
 
-void print_sweep() {
+void print_sweep()
+{
     const auto pitches = sweep_pitches();
     const auto all = measure_all(pitches);
     std::printf("# hz");
-    for (const Voice& v : variants()) std::printf("\t\"%s\"", fidelity::label(v).c_str());
+    for (const Voice &v : variants())
+        std::printf("\t\"%s\"", fidelity::label(v).c_str());
     std::printf("\n");
     for (std::size_t i = 0; i < pitches.size(); ++i) {
         std::printf("%.9g", pitches[i]);
-        for (const auto& readings : all) std::printf("\t%.1f", readings[i].residual_db);
+        for (const auto &readings : all)
+            std::printf("\t%.1f", readings[i].residual_db);
         std::printf("\n");
     }
 }
 
-void print_table(bool held) {
+void print_table(bool held)
+{
     const std::vector<double> pitches(std::begin(fidelity::kHeldPitches), std::end(fidelity::kHeldPitches));
     const auto all = measure_all(pitches);
     const auto vs = variants();
@@ -141,21 +160,26 @@ void print_table(bool held) {
         return;
     }
     std::printf("| waveform |");
-    for (double hz : pitches) std::printf(" %g Hz |", hz);
+    for (double hz : pitches)
+        std::printf(" %g Hz |", hz);
     std::printf("\n|---|");
-    for (std::size_t i = 0; i < pitches.size(); ++i) std::printf("---|");
+    for (std::size_t i = 0; i < pitches.size(); ++i)
+        std::printf("---|");
     std::printf("\n");
     for (std::size_t v = 0; v < vs.size(); ++v) {
         std::printf("| %s |", fidelity::label(vs[v]).c_str());
-        for (const auto& r : all[v]) std::printf(" %.1f / %.1f @ %.0f |", r.residual_db, r.strongest.db, r.strongest.hz);
+        for (const auto &r : all[v])
+            std::printf(" %.1f / %.1f @ %.0f |", r.residual_db, r.strongest.db, r.strongest.hz);
         std::printf("\n");
     }
 }
 
-void print_above() {
+void print_above()
+{
     std::vector<Voice> voices;
-    for (const char* w : kWaves)
-        for (double hz : fidelity::kCutoffPitches) voices.push_back({w, hz, false, fidelity::kCutoff});
+    for (const char *w : kWaves)
+        for (double hz : fidelity::kCutoffPitches)
+            voices.push_back({w, hz, false, fidelity::kCutoff});
     const auto recordings = fidelity::render(voices, static_cast<std::size_t>(kRate), kRate);
     for (std::size_t i = 0; i < voices.size(); ++i) {
         const auto r = fidelity::read_voice(voices[i], recordings[i], kRate);
@@ -166,7 +190,8 @@ void print_above() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     if (argc == 2 && std::strcmp(argv[1], "sweep") == 0) {
         print_sweep();
     } else if (argc == 2 && std::strcmp(argv[1], "above") == 0) {

@@ -97,9 +97,11 @@ const Evaluator evaluators[12] = {
     {"pulse_aprox", ondavi_pulse_aprox, Series::saw, false, true},
 };
 
-const Evaluator *find_evaluator(t_wavefunc fn) {
+const Evaluator *find_evaluator(t_wavefunc fn)
+{
     for (const Evaluator &e : evaluators)
-        if (e.fn == fn) return &e;
+        if (e.fn == fn)
+            return &e;
     return nullptr;
 }
 
@@ -116,58 +118,72 @@ constexpr double split_shift = 0x1p-35;      // cycles
 
 constexpr unsigned kmax = max_bounded_n + 16;
 
-double coefficient(Series s, unsigned k) {
+double coefficient(Series s, unsigned k)
+{
     const double kd = k;
     switch (s) {
-    case Series::saw: return (2 / pi) / kd;
-    case Series::square: return k % 2 ? (4 / pi) / kd : 0.0;
-    case Series::triangle: return k % 2 ? (8 / (pi * pi)) / (kd * kd) : 0.0;
-    case Series::sawtriangle: return (2 / pi) / kd + (k % 2 ? (8 / (pi * pi)) / (kd * kd) : 0.0);
+    case Series::saw:
+        return (2 / pi) / kd;
+    case Series::square:
+        return k % 2 ? (4 / pi) / kd : 0.0;
+    case Series::triangle:
+        return k % 2 ? (8 / (pi * pi)) / (kd * kd) : 0.0;
+    case Series::sawtriangle:
+        return (2 / pi) / kd + (k % 2 ? (8 / (pi * pi)) / (kd * kd) : 0.0);
     }
     return 0.0;
 }
 
-double gibbs(Series s) {
+double gibbs(Series s)
+{
     const double saw = (2 / pi) * si_pi;
     switch (s) {
-    case Series::saw: return saw;
-    case Series::square: return (4 / pi) * (si_pi + std::log(4 / pi)) / 2;
-    case Series::triangle: return 1.0;
-    case Series::sawtriangle: return 1.0 + saw;
+    case Series::saw:
+        return saw;
+    case Series::square:
+        return (4 / pi) * (si_pi + std::log(4 / pi)) / 2;
+    case Series::triangle:
+        return 1.0;
+    case Series::sawtriangle:
+        return 1.0 + saw;
     }
     return 0.0;
 }
 
 // Per-harmonic sums over k = 1..n, index n, for each series.
 struct Sums {
-    std::vector<double> coef;    // sum |a_k|
-    std::vector<double> kcoef;   // sum k |a_k|
-    std::vector<double> interp;  // sum |a_k| min(1 + L, (pi k / 1024)^4 (9/16) / 24)
+    std::vector<double> coef;         // sum |a_k|
+    std::vector<double> kcoef;        // sum k |a_k|
+    std::vector<double> interp;       // sum |a_k| min(1 + L, (pi k / 1024)^4 (9/16) / 24)
     std::vector<double> table_error;  // E(m) at index m (multiples of 8 only)
 };
 Sums sums[4];
 
 Sums &of(Series s) { return sums[static_cast<int>(s)]; }
 
-double range(const std::vector<double> &prefix, unsigned lo, unsigned hi) {
-    if (lo > hi) return 0.0;
+double range(const std::vector<double> &prefix, unsigned lo, unsigned hi)
+{
+    if (lo > hi)
+        return 0.0;
     return prefix[hi] - prefix[lo - 1];
 }
 
-double block_sum_bound(Series s, unsigned lo, unsigned hi) {
-    return std::min(range(of(s).coef, lo, hi), 2 * gibbs(s));
-}
+double block_sum_bound(Series s, unsigned lo, unsigned hi) { return std::min(range(of(s).coef, lo, hi), 2 * gibbs(s)); }
 
 // The nearest-table rule and the floor rule, restated from their
 // definitions: the top harmonic of the table each kind of evaluator reads.
-unsigned nearest_top(unsigned n) {
+unsigned nearest_top(unsigned n)
+{
     const long a = std::lrint(static_cast<float>(n) * 0.125f);
-    if (a > static_cast<long>(ONDAVI_NTABLES)) return ONDAVI_MAXHARMONICS;
-    if (a == 0) return ONDAVI_HARMSTEP;
+    if (a > static_cast<long>(ONDAVI_NTABLES))
+        return ONDAVI_MAXHARMONICS;
+    if (a == 0)
+        return ONDAVI_HARMSTEP;
     return ONDAVI_HARMSTEP * static_cast<unsigned>(a);
 }
 
-unsigned floor_top(unsigned n) {
+unsigned floor_top(unsigned n)
+{
     const unsigned q = std::min(n / ONDAVI_HARMSTEP, ONDAVI_NTABLES);
     return ONDAVI_HARMSTEP * std::max(q, 1u);
 }
@@ -177,33 +193,40 @@ unsigned floor_top(unsigned n) {
 struct Range {
     unsigned lo, hi;
 };
-Range direct_range(unsigned n, unsigned top) {
-    if (n > top) return {top + 1, n};
-    if (n < top) return {n + 1, top};
+Range direct_range(unsigned n, unsigned top)
+{
+    if (n > top)
+        return {top + 1, n};
+    if (n < top)
+        return {n + 1, top};
     return {1, 0};
 }
 
 // A table read (R empty) or an exact evaluation (R the direct terms).
-double evaluation_bound(Series s, unsigned top, Range r, double x) {
+double evaluation_bound(Series s, unsigned top, Range r, double x)
+{
     const Sums &t = of(s);
     const double table = table_bound(s, top);
     const double a_r = range(t.coef, r.lo, r.hi);
     const double bound_a = lebesgue * table * (1 + 64 * u) + lebesgue * (1 + 8 * u) * a_r;
-    const double terms = std::min(term_deviation_cap * a_r,
-                                  delta * a_r + 2 * pi * u * std::fabs(x) * range(t.kcoef, r.lo, r.hi));
+    const double terms =
+        std::min(term_deviation_cap * a_r, delta * a_r + 2 * pi * u * std::fabs(x) * range(t.kcoef, r.lo, r.hi));
     const double bound_b = gibbs(s) + t.interp[top] + lebesgue * t.table_error[top] +
                            2 * pi * t.kcoef[top] * split_shift + terms + 64 * u * table;
     return std::min(bound_a, bound_b) * (1 + 4 * u) + 4 * u * (lebesgue * table + 1.26 * a_r) + 1e-9;
 }
 
-double series_bound(Series s, bool exact, unsigned n, double x) {
-    if (!exact) return evaluation_bound(s, floor_top(n), {1, 0}, x);
+double series_bound(Series s, bool exact, unsigned n, double x)
+{
+    if (!exact)
+        return evaluation_bound(s, floor_top(n), {1, 0}, x);
     const unsigned top = nearest_top(n);
     return evaluation_bound(s, top, direct_range(n, top), x);
 }
 
 // Two falling saws read at x1 and x2, and the offset 2 |0.5 - w|.
-double pulse_bound(bool exact, unsigned n, double x1, double x2, double offset) {
+double pulse_bound(bool exact, unsigned n, double x1, double x2, double offset)
+{
     const double r1 = series_bound(Series::saw, exact, n, x1);
     const double r2 = series_bound(Series::saw, exact, n, x2);
     return ((r1 + r2) * (1 + u) + offset * (1 + u) * (1 + u)) * (1 + u);
@@ -211,7 +234,8 @@ double pulse_bound(bool exact, unsigned n, double x1, double x2, double offset) 
 
 }  // namespace
 
-void init_bounds() {
+void init_bounds()
+{
     for (Series s : {Series::saw, Series::square, Series::triangle, Series::sawtriangle}) {
         Sums &t = of(s);
         t.coef.assign(kmax + 1, 0.0);
@@ -237,21 +261,22 @@ void init_bounds() {
     }
 }
 
-double table_bound(Series s, unsigned m) {
-    return std::min(gibbs(s), of(s).coef[m]) + of(s).table_error[m];
-}
+double table_bound(Series s, unsigned m) { return std::min(gibbs(s), of(s).coef[m]) + of(s).table_error[m]; }
 
 double sine_source_error() { return delta; }
 
 double sine_point_bound() { return sine_point_error; }
 
-double result_bound(const Evaluator &e, unsigned n, float phase, float width) {
-    if (!e.pulse) return series_bound(e.series, e.exact, n, phase);
+double result_bound(const Evaluator &e, unsigned n, float phase, float width)
+{
+    if (!e.pulse)
+        return series_bound(e.series, e.exact, n, phase);
     const float shifted = phase + width;
     return pulse_bound(e.exact, n, phase, shifted, 2 * std::fabs(0.5 - static_cast<double>(width)));
 }
 
-double block_bound(const Evaluator &e, unsigned max_n) {
+double block_bound(const Evaluator &e, unsigned max_n)
+{
     // The widest phases involved: [0, 1] for the read, [-2, 4] for the
     // pulse's shifted read; the width furthest from 0.5 is -2.  The running
     // maximum over the counts is computed once per evaluator.
@@ -260,16 +285,17 @@ double block_bound(const Evaluator &e, unsigned max_n) {
     if (w.empty()) {
         double m = 0.0;
         for (unsigned n = 0; n <= max_bounded_n; ++n) {
-            m = std::max(m, e.pulse ? pulse_bound(e.exact, n, 1.0, 4.0, 5.0)
-                                    : series_bound(e.series, e.exact, n, 1.0));
+            m = std::max(m, e.pulse ? pulse_bound(e.exact, n, 1.0, 4.0, 5.0) : series_bound(e.series, e.exact, n, 1.0));
             w.push_back(m);
         }
     }
     return w[std::min(max_n, max_bounded_n)];
 }
 
-unsigned direct_terms_limit(const Evaluator &e, unsigned n) {
-    if (!e.exact) return 0;
+unsigned direct_terms_limit(const Evaluator &e, unsigned n)
+{
+    if (!e.exact)
+        return 0;
     const bool odd = e.series == Series::square || e.series == Series::triangle;
     unsigned limit;
     if (n <= 3) {

@@ -52,64 +52,77 @@ size_t lines_checked = 0;
 
 bool starts_with(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
 
-size_t count_lines(const char *text) {
+size_t count_lines(const char *text)
+{
     size_t n = 0;
-    for (const host::Line &l : host::lines()) n += l.text == text;
+    for (const host::Line &l : host::lines())
+        n += l.text == text;
     return n;
 }
 
 // Every line posted since the last check begins with the object's name.
-void check_new_lines() {
+void check_new_lines()
+{
     const auto &lines = host::lines();
     for (; lines_checked < lines.size(); ++lines_checked)
         FUZZ_REQUIRE(starts_with(lines[lines_checked].text, "ondavi~: "));
 }
 
-bool tables_present() {
-    if (!ondavi_sin_table) return false;
-    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table,
-                         ondavi_sawtriangle_table}) {
-        if (!bank) return false;
+bool tables_present()
+{
+    if (!ondavi_sin_table)
+        return false;
+    for (float **bank : {ondavi_sawwave_table, ondavi_triangle_table, ondavi_square_table, ondavi_sawtriangle_table}) {
+        if (!bank)
+            return false;
         for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
-            if (!bank[g]) return false;
+            if (!bank[g])
+                return false;
     }
     return true;
 }
 
-bool tables_absent() {
-    return !ondavi_sin_table && !ondavi_sawwave_table && !ondavi_triangle_table &&
-           !ondavi_square_table && !ondavi_sawtriangle_table;
+bool tables_absent()
+{
+    return !ondavi_sin_table && !ondavi_sawwave_table && !ondavi_triangle_table && !ondavi_square_table &&
+           !ondavi_sawtriangle_table;
 }
 
-t_method method(const char *selector) {
+t_method method(const char *selector)
+{
     for (const host::Method &m : host::methods())
-        if (m.selector == selector) return m.fn;
+        if (m.selector == selector)
+            return m.fn;
     fuzz::fail(selector, __FILE__, __LINE__);
 }
 
 // Calls a registered method with the argument types it was registered for
 // (the sanitizer checks that the function really has this type).
 template <typename... Args>
-void send(void *x, const char *selector, Args... args) {
+void send(void *x, const char *selector, Args... args)
+{
     using fn = void (*)(t_ondavi *, Args...);
-    reinterpret_cast<fn>(reinterpret_cast<void (*)(void)>(method(selector)))(
-        static_cast<t_ondavi *>(x), args...);
+    reinterpret_cast<fn>(reinterpret_cast<void (*)(void)>(method(selector)))(static_cast<t_ondavi *>(x), args...);
 }
 void send_float(void *x, const char *selector, t_float f) { send<t_floatarg>(x, selector, f); }
 void send_symbol(void *x, const char *selector, t_symbol *s) { send<t_symbol *>(x, selector, s); }
 
-t_symbol *pick_symbol(fuzz::Input &in) {
-    static const char *names[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse",
-                                  "Saw", "", "sawt", "pulse ", "%s%n%d", "signal", "ondavi~"};
+t_symbol *pick_symbol(fuzz::Input &in)
+{
+    static const char *names[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse",  "Saw",
+                                  "",    "sawt", "pulse ", "%s%n%d",   "signal",      "ondavi~"};
     const uint8_t b = in.byte();
-    if (b < 200) return gensym(names[b % (sizeof names / sizeof names[0])]);
+    if (b < 200)
+        return gensym(names[b % (sizeof names / sizeof names[0])]);
     std::string s;  // arbitrary bytes, up to 12 of them
     for (unsigned n = in.byte() % 13; n; --n)
-        if (char c = static_cast<char>(in.byte())) s += c;
+        if (char c = static_cast<char>(in.byte()))
+            s += c;
     return gensym(s.c_str());
 }
 
-std::vector<t_atom> pick_args(fuzz::Input &in) {
+std::vector<t_atom> pick_args(fuzz::Input &in)
+{
     std::vector<t_atom> args;
     for (unsigned n = in.byte() % 9; n; --n) {
         const uint8_t kind = in.byte();
@@ -130,8 +143,10 @@ struct World {
     std::vector<void *> live;  // besides the anchor
 };
 
-void create(fuzz::Input &in, World &w) {
-    if (w.live.size() >= 4) return;
+void create(fuzz::Input &in, World &w)
+{
+    if (w.live.size() >= 4)
+        return;
     const int count = ondavi_count;
     const size_t bytes = host::bytes_outstanding();
     const size_t errors_before = host::lines().size();
@@ -150,25 +165,30 @@ void create(fuzz::Input &in, World &w) {
     w.live.push_back(x);
 }
 
-void destroy(fuzz::Input &in, World &w) {
-    if (w.live.empty()) return;
+void destroy(fuzz::Input &in, World &w)
+{
+    if (w.live.empty())
+        return;
     const size_t i = in.below(static_cast<unsigned>(w.live.size()));
     host::destroy(w.live[i]);
     w.live.erase(w.live.begin() + static_cast<long>(i));
 }
 
 // The count "print" would list, as it computes it, to keep its cost down.
-double print_count(const t_ondavi *x, float frequency) {
+double print_count(const t_ondavi *x, float frequency)
+{
     const float q = x->x_cutoff / frequency;
     return std::min(q > 0.0f ? static_cast<double>(q) : 0.0, static_cast<double>(x->x_maxharmonics));
 }
 
-bool is_exact(t_wavefunc f) {
+bool is_exact(t_wavefunc f)
+{
     return f == ondavi_saw || f == ondavi_rsaw || f == ondavi_square || f == ondavi_triangle ||
            f == ondavi_sawtriangle || f == ondavi_pulse;
 }
 
-void block(fuzz::Input &in, void *obj) {
+void block(fuzz::Input &in, void *obj)
+{
     auto *x = static_cast<t_ondavi *>(obj);
     static constexpr float rates[] = {44100, 48000, 96000, 8000, 22050, 1};
     const uint8_t r = in.byte();
@@ -176,7 +196,8 @@ void block(fuzz::Input &in, void *obj) {
     size_t n = r % 2 ? 64 : 1 + in.below(256);
     if (is_exact(x->x_wave) && x->x_maxharmonics > 1108) {
         const size_t cost = x->x_maxharmonics - 1104;
-        if (cost > (1u << 17)) return;
+        if (cost > (1u << 17))
+            return;
         n = std::max<size_t>(1, std::min<size_t>(n, 65536 / cost));
     }
     std::vector<t_sample> frequency(n), width(n), out(n);
@@ -206,40 +227,54 @@ void block(fuzz::Input &in, void *obj) {
 }
 
 enum class Op { create, destroy, ft1, type, cutoff, max, approximate, print, testsine, block };
-constexpr Op ops[16] = {Op::create, Op::destroy,     Op::ft1,   Op::type,     Op::cutoff, Op::max,
-                        Op::approximate, Op::print, Op::testsine, Op::block, Op::block, Op::create,
-                        Op::type,   Op::cutoff,      Op::max,   Op::approximate};
+constexpr Op ops[16] = {Op::create,      Op::destroy, Op::ft1,      Op::type,       Op::cutoff, Op::max,
+                        Op::approximate, Op::print,   Op::testsine, Op::block,      Op::block,  Op::create,
+                        Op::type,        Op::cutoff,  Op::max,      Op::approximate};
 
-void message(fuzz::Input &in, World &w) {
+void message(fuzz::Input &in, World &w)
+{
     const uint8_t b = in.byte();
     const Op op = ops[b % 16];
-    if (op == Op::create) return create(in, w);
-    if (op == Op::destroy) return destroy(in, w);
+    if (op == Op::create)
+        return create(in, w);
+    if (op == Op::destroy)
+        return destroy(in, w);
     // Mostly one of this run's instances; the anchor when there is none.
     void *x = w.live.empty() || b >= 240 ? anchor : w.live[(b >> 4) % w.live.size()];
     switch (op) {
-    case Op::ft1: return send_float(x, "ft1", in.any_float());
-    case Op::type: return send_symbol(x, "type", pick_symbol(in));
-    case Op::cutoff: return send_float(x, "cutoff", in.any_float());
-    case Op::max: return send_float(x, "max", in.any_float());
-    case Op::approximate: return send_float(x, "approximate", in.any_float());
+    case Op::ft1:
+        return send_float(x, "ft1", in.any_float());
+    case Op::type:
+        return send_symbol(x, "type", pick_symbol(in));
+    case Op::cutoff:
+        return send_float(x, "cutoff", in.any_float());
+    case Op::max:
+        return send_float(x, "max", in.any_float());
+    case Op::approximate:
+        return send_float(x, "approximate", in.any_float());
     case Op::print: {
         const float f = in.any_float();
-        if (print_count(static_cast<t_ondavi *>(x), f) < 2048) send_float(x, "print", f);
+        if (print_count(static_cast<t_ondavi *>(x), f) < 2048)
+            send_float(x, "print", f);
         return;
     }
-    case Op::testsine: return send_float(x, "testsine", in.any_float());
-    default: return block(in, x);
+    case Op::testsine:
+        return send_float(x, "testsine", in.any_float());
+    default:
+        return block(in, x);
     }
 }
 
-uint32_t fnv1a(const uint8_t *data, size_t size) {
+uint32_t fnv1a(const uint8_t *data, size_t size)
+{
     uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
     return h;
 }
 
-void make_anchor() {
+void make_anchor()
+{
     anchor = host::create({host::sym("saw")});
     FUZZ_REQUIRE(anchor != nullptr);
     FUZZ_REQUIRE(ondavi_count == 1);
@@ -250,7 +285,8 @@ void make_anchor() {
 }
 
 // Deleting the last instance frees everything, and only then.
-void tear_down_and_rebuild() {
+void tear_down_and_rebuild()
+{
     const size_t before = host::lines().size();
     host::destroy(anchor);
     FUZZ_REQUIRE(ondavi_count == 0);
@@ -264,7 +300,8 @@ void tear_down_and_rebuild() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
     ondavi_tilde_setup();
     FUZZ_REQUIRE(host::lines().size() == 1);
     FUZZ_REQUIRE(starts_with(host::lines()[0].text, "ondavi~: "));
@@ -273,7 +310,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input in(data, size);
     host::clear_lines();
     lines_checked = 0;
@@ -287,7 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_REQUIRE(ondavi_count == 1 + static_cast<int>(w.live.size()));
         FUZZ_REQUIRE(tables_present());
     }
-    for (void *x : w.live) host::destroy(x);
+    for (void *x : w.live)
+        host::destroy(x);
     check_new_lines();
 
     FUZZ_REQUIRE(count_lines("ondavi~: creating look up tables") == 0);

@@ -54,34 +54,44 @@ struct Result {
     float nyquist;
 };
 
-float pick_rate(fuzz::Input &in) {
+float pick_rate(fuzz::Input &in)
+{
     static constexpr float rates[] = {44100, 48000, 96000, 8000, 22050, 192000, 1, 0.5f};
     const uint8_t b = in.byte();
     return b < 192 ? rates[b % 8] : in.any_float();
 }
 
-unsigned pick_maximum(fuzz::Input &in) {
+unsigned pick_maximum(fuzz::Input &in)
+{
     switch (in.byte() % 4) {
-    case 0: return ONDAVI_MAXHARMONICS;
-    case 1: return in.below(64);
-    case 2: return 1100 + in.below(16);
-    default: return in.below(fuzz::max_bounded_n + 1);
+    case 0:
+        return ONDAVI_MAXHARMONICS;
+    case 1:
+        return in.below(64);
+    case 2:
+        return 1100 + in.below(16);
+    default:
+        return in.below(fuzz::max_bounded_n + 1);
     }
 }
 
 // A signal vector: a constant, a short pattern repeated, or noise mixing
 // plausible values with awkward ones.
-std::vector<t_sample> pick_signal(fuzz::Input &in, size_t n, float plausible_top) {
+std::vector<t_sample> pick_signal(fuzz::Input &in, size_t n, float plausible_top)
+{
     std::vector<t_sample> v(n);
     const uint8_t mode = in.byte() % 4;
     if (mode == 0) {
         const float c = in.any_float();
-        for (auto &s : v) s = c;
+        for (auto &s : v)
+            s = c;
     } else if (mode == 1) {
         float pattern[8];
         const unsigned k = in.byte() % 8 + 1;
-        for (unsigned i = 0; i < k; ++i) pattern[i] = in.any_float();
-        for (size_t i = 0; i < n; ++i) v[i] = pattern[i % k];
+        for (unsigned i = 0; i < k; ++i)
+            pattern[i] = in.any_float();
+        for (size_t i = 0; i < n; ++i)
+            v[i] = pattern[i % k];
     } else {
         fuzz::Noise noise(in.u32());
         const uint8_t odd_share = in.byte();  // out of 256: how often a special value
@@ -96,22 +106,21 @@ std::vector<t_sample> pick_signal(fuzz::Input &in, size_t n, float plausible_top
 }
 
 // One of the paths directly, output in a buffer of its own.
-Result run_path(const Block &b, t_ondavi_path path) {
+Result run_path(const Block &b, t_ondavi_path path)
+{
     t_ondavi x = b.record;
     std::vector<t_sample> out(b.frequency.size(), -7.0f);
-    ondavi_perform_with(&x, b.sr, b.frequency.data(), b.width.data(), out.data(),
-                        static_cast<int>(out.size()), path);
+    ondavi_perform_with(&x, b.sr, b.frequency.data(), b.width.data(), out.data(), static_cast<int>(out.size()), path);
     return {out, x.x_phase, x.x_nyquist};
 }
 
 // The routine as the host calls it.
-Result run(const Block &b, Alias alias) {
+Result run(const Block &b, Alias alias)
+{
     t_ondavi x = b.record;
     std::vector<t_sample> frequency = b.frequency, width = b.width;
     std::vector<t_sample> own(frequency.size(), -7.0f);
-    t_sample *out = alias == Alias::frequency ? frequency.data()
-                    : alias == Alias::width   ? width.data()
-                                              : own.data();
+    t_sample *out = alias == Alias::frequency ? frequency.data() : alias == Alias::width ? width.data() : own.data();
     t_signal signal{};
     signal.s_n = static_cast<int>(frequency.size());
     signal.s_sr = b.sr;
@@ -128,17 +137,20 @@ Result run(const Block &b, Alias alias) {
     return {std::vector<t_sample>(out, out + frequency.size()), x.x_phase, x.x_nyquist};
 }
 
-bool same_bits(const std::vector<t_sample> &a, const std::vector<t_sample> &b) {
+bool same_bits(const std::vector<t_sample> &a, const std::vector<t_sample> &b)
+{
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(t_sample)) == 0;
 }
 
-void require_same(const Result &a, const Result &b) {
+void require_same(const Result &a, const Result &b)
+{
     FUZZ_REQUIRE(same_bits(a.out, b.out));
     FUZZ_REQUIRE(std::bit_cast<uint64_t>(a.phase) == std::bit_cast<uint64_t>(b.phase));
     FUZZ_REQUIRE(std::bit_cast<uint32_t>(a.nyquist) == std::bit_cast<uint32_t>(b.nyquist));
 }
 
-void check_block(const Block &b, const fuzz::Evaluator &e) {
+void check_block(const Block &b, const fuzz::Evaluator &e)
+{
     ondavi_sin = fuzz::CountingSine::source;
     const Result r = run_path(b, t_ondavi_path::plain);
     ondavi_sin = ondavi_sin_4point;
@@ -153,19 +165,23 @@ void check_block(const Block &b, const fuzz::Evaluator &e) {
             FUZZ_REQUIRE(std::bit_cast<uint32_t>(r.out[i]) == 0u);
             continue;
         }
-        if (e.pulse && !(w >= -2.0f && w <= 3.0f)) continue;
+        if (e.pulse && !(w >= -2.0f && w <= 3.0f))
+            continue;
         FUZZ_REQUIRE(std::isfinite(r.out[i]));
         FUZZ_REQUIRE(std::fabs(r.out[i]) <= bound);
     }
 
     require_same(run_path(b, t_ondavi_path::baseline), r);
-    if (has_avx2) require_same(run_path(b, t_ondavi_path::avx2), r);
-    for (Alias alias : {Alias::none, Alias::frequency, Alias::width}) require_same(run(b, alias), r);
+    if (has_avx2)
+        require_same(run_path(b, t_ondavi_path::avx2), r);
+    for (Alias alias : {Alias::none, Alias::frequency, Alias::width})
+        require_same(run(b, alias), r);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
     fuzz::init_bounds();
     FUZZ_REQUIRE(ondavi_maketables());
     ondavi_count = 1;
@@ -173,7 +189,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input in(data, size);
     const fuzz::Evaluator &e = fuzz::evaluators[in.byte() % 12];
     Block b{};

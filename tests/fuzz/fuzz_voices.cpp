@@ -67,12 +67,18 @@ void send(t_ondavi *x, fuzz::Input &in)
         ondavi_phases(x, gensym("phases"), static_cast<int>(values.size()), values.data());
         return;
     }
-    case 1: return ondavi_ft1(x, in.any_float());
-    case 2: return ondavi_type(x, gensym(kWaves[in.byte() % 7]));
-    case 3: return ondavi_approximate(x, static_cast<float>(in.byte() % 2));
-    case 4: return ondavi_max(x, static_cast<float>(in.below(1109)));
-    case 5: return ondavi_cutoff(x, in.any_float());
-    default: return;
+    case 1:
+        return ondavi_ft1(x, in.any_float());
+    case 2:
+        return ondavi_type(x, gensym(kWaves[in.byte() % 7]));
+    case 3:
+        return ondavi_approximate(x, static_cast<float>(in.byte() % 2));
+    case 4:
+        return ondavi_max(x, static_cast<float>(in.below(1109)));
+    case 5:
+        return ondavi_cutoff(x, in.any_float());
+    default:
+        return;
     }
 }
 

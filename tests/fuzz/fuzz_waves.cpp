@@ -20,26 +20,34 @@
 
 namespace {
 
-unsigned pick_count(fuzz::Input &in) {
+unsigned pick_count(fuzz::Input &in)
+{
     switch (in.byte() % 4) {
-    case 0: return in.below(fuzz::max_bounded_n + 1);
-    case 1: return in.below(24);                // below and around the first tables
-    case 2: return 1096 + in.below(20);         // around the last table
-    default: {                                  // within 4 of a table's count
+    case 0:
+        return in.below(fuzz::max_bounded_n + 1);
+    case 1:
+        return in.below(24);  // below and around the first tables
+    case 2:
+        return 1096 + in.below(20);  // around the last table
+    default: {                       // within 4 of a table's count
         const unsigned c = 8 * in.below(140) + in.below(9);
         return c >= 4 ? c - 4 : c;
     }
     }
 }
 
-float pick_width(fuzz::Input &in) {
-    if (in.byte() % 2) return in.any_float();
+float pick_width(fuzz::Input &in)
+{
+    if (in.byte() % 2)
+        return in.any_float();
     return -2.0f + 5.0f * static_cast<float>(in.u16()) / 65535.0f;  // inside [-2, 3]
 }
 
-void check_call(const fuzz::Evaluator &e, unsigned n, float phase, float width) {
+void check_call(const fuzz::Evaluator &e, unsigned n, float phase, float width)
+{
     fuzz::require_read_inside(phase);
-    if (e.pulse) fuzz::require_read_inside(phase + width);
+    if (e.pulse)
+        fuzz::require_read_inside(phase + width);
 
     fuzz::CountingSine::calls = 0;
     const float out = e.fn(n, phase, width);
@@ -54,7 +62,8 @@ void check_call(const fuzz::Evaluator &e, unsigned n, float phase, float width) 
 }
 
 // saw(n, x) == -rsaw(n, x) to the bit, exact and approximate alike.
-void check_saw_pair(unsigned n, float phase) {
+void check_saw_pair(unsigned n, float phase)
+{
     FUZZ_REQUIRE(std::bit_cast<uint32_t>(ondavi_saw(n, phase, 0.0f)) ==
                  std::bit_cast<uint32_t>(-ondavi_rsaw(n, phase, 0.0f)));
     FUZZ_REQUIRE(std::bit_cast<uint32_t>(ondavi_saw_aprox(n, phase, 0.0f)) ==
@@ -63,7 +72,8 @@ void check_saw_pair(unsigned n, float phase) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
     fuzz::init_bounds();
     FUZZ_REQUIRE(ondavi_maketables());
     ondavi_count = 1;  // as the creation method counts the instance
@@ -72,7 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input in(data, size);
     // At most 64 calls per input keeps each run short; the counts above 1108
     // cost one sine per harmonic beyond 1104.
@@ -82,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const float phase = in.any_float();
         const float width = e.pulse ? pick_width(in) : in.any_float();
         check_call(e, n, phase, width);
-        if (e.series == fuzz::Series::saw && !e.pulse) check_saw_pair(n, phase);
+        if (e.series == fuzz::Series::saw && !e.pulse)
+            check_saw_pair(n, phase);
     }
     return 0;
 }

@@ -6,7 +6,8 @@
 
 namespace fuzz {
 
-void require_tables_within_bounds() {
+void require_tables_within_bounds()
+{
     FUZZ_REQUIRE(ondavi_sin_table != nullptr);
     for (unsigned j = 0; j < ONDAVI_TABPOINTS; ++j) {
         const double ideal = std::sin(2 * 3.14159265358979323846 * (static_cast<double>(j) - 1) / 2048);

@@ -12,7 +12,8 @@ namespace fuzz {
 // A read at this phase uses points index .. index + 3 of a 2051-point table:
 // inside it exactly when the index is at most 2047.  The fraction must lie
 // in [0, 1] for the interpolation to stay between its two middle points.
-inline void require_read_inside(float phase) {
+inline void require_read_inside(float phase)
+{
     const t_ondavi_split split = ondavi_phasesplit(phase);
     FUZZ_REQUIRE(split.index <= ONDAVI_TABSIZE - 1);
     FUZZ_REQUIRE(split.fraction >= 0.0f && split.fraction <= 1.0f);
@@ -22,7 +23,8 @@ inline void require_read_inside(float phase) {
 // the four-point source, which it calls.
 struct CountingSine {
     static inline unsigned long calls = 0;
-    static double source(float x) {
+    static double source(float x)
+    {
         ++calls;
         require_read_inside(x);
         return ondavi_sin_4point(x);

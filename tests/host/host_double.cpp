@@ -39,9 +39,11 @@ struct Signal54 {
 std::vector<std::unique_ptr<Signal54>> g_signals;
 std::vector<std::unique_ptr<std::vector<t_sample>>> g_vectors;
 
-t_int *zeroing_perform(t_int *w) {
+t_int *zeroing_perform(t_int *w)
+{
     auto *out = reinterpret_cast<t_sample *>(w[1]);
-    for (t_int i = 0; i < w[2]; ++i) out[i] = 0;
+    for (t_int i = 0; i < w[2]; ++i)
+        out[i] = 0;
     return w + 3;
 }
 // Stand-ins for the host's opaque class record and inlets.
@@ -49,13 +51,15 @@ alignas(16) char g_class_storage[64];
 alignas(16) char g_inlet_storage[64];
 alignas(16) char g_outlet_storage[64];
 
-std::string vformat(const char *fmt, va_list ap) {
+std::string vformat(const char *fmt, va_list ap)
+{
     char buf[4096];
     vsnprintf(buf, sizeof buf, fmt, ap);
     return buf;
 }
 
-std::map<std::string, std::unique_ptr<t_symbol>> &symbols() {
+std::map<std::string, std::unique_ptr<t_symbol>> &symbols()
+{
     static std::map<std::string, std::unique_ptr<t_symbol>> table;
     return table;
 }
@@ -67,31 +71,37 @@ extern "C" {
 t_symbol s_float = {"float", nullptr, nullptr};
 t_symbol s_signal = {"signal", nullptr, nullptr};
 
-void post(const char *fmt, ...) {
+void post(const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
     g_lines.push_back({host::Line::Post, vformat(fmt, ap)});
     va_end(ap);
 }
 
-void pd_error(const void *, const char *fmt, ...) {
+void pd_error(const void *, const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
     g_lines.push_back({host::Line::Error, vformat(fmt, ap)});
     va_end(ap);
 }
 
-void *getbytes(size_t nbytes) {
+void *getbytes(size_t nbytes)
+{
     ++g_allocs;
-    if (g_fail_at && --g_fail_at == 0) return nullptr;
+    if (g_fail_at && --g_fail_at == 0)
+        return nullptr;
     void *p = calloc(nbytes ? nbytes : 1, 1);
-    if (p && g_fill >= 0) memset(p, g_fill, nbytes);
+    if (p && g_fill >= 0)
+        memset(p, g_fill, nbytes);
     g_blocks[p] = nbytes;
     g_bytes += nbytes;
     return p;
 }
 
-void freebytes(void *x, size_t nbytes) {
+void freebytes(void *x, size_t nbytes)
+{
     auto it = g_blocks.find(x);
     if (it == g_blocks.end() || it->second != nbytes) {
         ++g_bad_frees;
@@ -102,7 +112,8 @@ void freebytes(void *x, size_t nbytes) {
     free(x);
 }
 
-t_symbol *gensym(const char *s) {
+t_symbol *gensym(const char *s)
+{
     auto &table = symbols();
     auto it = table.find(s);
     if (it == table.end()) {
@@ -113,8 +124,9 @@ t_symbol *gensym(const char *s) {
     return it->second.get();
 }
 
-t_class *class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod, size_t size,
-                   int flags, t_atomtype arg1, ...) {
+t_class *class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod, size_t size, int flags, t_atomtype arg1,
+                   ...)
+{
     g_class_name = name->s_name;
     g_class_flags = flags;
     g_creation_args.clear();
@@ -132,7 +144,8 @@ t_class *class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod, s
 
 void class_domainsignalin(t_class *, int onset) { g_onset = onset; }
 
-void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...) {
+void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...)
+{
     host::Method m{sel->s_name, fn, {}};
     va_list ap;
     va_start(ap, arg1);
@@ -142,7 +155,8 @@ void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...
     g_methods.push_back(m);
 }
 
-t_pd *pd_new(t_class *cls) {
+t_pd *pd_new(t_class *cls)
+{
     ++g_objects;
     void *p = calloc(g_class_size, 1);
     auto *pd = static_cast<t_pd *>(p);
@@ -150,35 +164,38 @@ t_pd *pd_new(t_class *cls) {
     return pd;
 }
 
-t_inlet *inlet_new(t_object *, t_pd *, t_symbol *, t_symbol *) {
+t_inlet *inlet_new(t_object *, t_pd *, t_symbol *, t_symbol *)
+{
     ++g_inlets;
     return reinterpret_cast<t_inlet *>(g_inlet_storage);
 }
 
-t_outlet *outlet_new(t_object *, t_symbol *) {
+t_outlet *outlet_new(t_object *, t_symbol *)
+{
     ++g_outlets;
     return reinterpret_cast<t_outlet *>(g_outlet_storage);
 }
 
-t_symbol *atom_getsymbol(const t_atom *a) {
-    return a->a_type == A_SYMBOL ? a->a_w.w_symbol : gensym("");
-}
+t_symbol *atom_getsymbol(const t_atom *a) { return a->a_type == A_SYMBOL ? a->a_w.w_symbol : gensym(""); }
 
 t_float atom_getfloat(const t_atom *a) { return a->a_type == A_FLOAT ? a->a_w.w_float : 0; }
 
-void sys_getversion(int *major, int *minor, int *bugfix) {
+void sys_getversion(int *major, int *minor, int *bugfix)
+{
     *major = g_version[0];
     *minor = g_version[1];
     *bugfix = g_version[2];
 }
 
-void dsp_add_zero(t_sample *out, int n) {
+void dsp_add_zero(t_sample *out, int n)
+{
     dsp_add(zeroing_perform, 2, reinterpret_cast<t_int>(out), static_cast<t_int>(n));
 }
 
 // Pd 0.54's: the outlet *sig (its length and rate set) becomes a signal of
 // `nchans` channels.  The object looks it up only from version 0.54 on.
-__attribute__((visibility("default"))) void signal_setmultiout(t_signal **sig, int nchans) {
+__attribute__((visibility("default"))) void signal_setmultiout(t_signal **sig, int nchans)
+{
     const auto *old = reinterpret_cast<const Signal54 *>(*sig);
     ++g_multiout_calls;
     g_multiout_channels = nchans;
@@ -192,11 +209,13 @@ __attribute__((visibility("default"))) void signal_setmultiout(t_signal **sig, i
     *sig = host::signal54(old->s_length, nchans, old->s_sr, vec);
 }
 
-void dsp_add(t_perfroutine f, int n, ...) {
+void dsp_add(t_perfroutine f, int n, ...)
+{
     host::DspEntry e{f, {}};
     va_list ap;
     va_start(ap, n);
-    for (int i = 0; i < n; ++i) e.words.push_back(va_arg(ap, t_int));
+    for (int i = 0; i < n; ++i)
+        e.words.push_back(va_arg(ap, t_int));
     va_end(ap);
     g_dsp.push_back(e);
 }
@@ -207,9 +226,11 @@ namespace host {
 
 const std::vector<Line> &lines() { return g_lines; }
 
-std::vector<std::string> texts() {
+std::vector<std::string> texts()
+{
     std::vector<std::string> out;
-    for (const auto &l : g_lines) out.push_back((l.kind == Line::Error ? "error: " : "") + l.text);
+    for (const auto &l : g_lines)
+        out.push_back((l.kind == Line::Error ? "error: " : "") + l.text);
     return out;
 }
 
@@ -234,7 +255,8 @@ size_t outlets() { return g_outlets; }
 const std::vector<DspEntry> &dsp_entries() { return g_dsp; }
 void clear_dsp() { g_dsp.clear(); }
 
-void *create(std::vector<t_atom> args) {
+void *create(std::vector<t_atom> args)
+{
     using gimme = void *(*)(t_symbol *, int, t_atom *);
     // Through void(*)(void), the type that matches every function, as the
     // host itself stores the method.
@@ -242,37 +264,45 @@ void *create(std::vector<t_atom> args) {
     return fn(gensym("ondavi~"), static_cast<int>(args.size()), args.data());
 }
 
-void destroy(void *x) {
-    if (!x) return;
-    if (g_freemethod) reinterpret_cast<void (*)(void *)>(g_freemethod)(x);
+void destroy(void *x)
+{
+    if (!x)
+        return;
+    if (g_freemethod)
+        reinterpret_cast<void (*)(void *)>(g_freemethod)(x);
     free(x);
 }
 
-t_atom sym(const char *s) {
+t_atom sym(const char *s)
+{
     t_atom a;
     SETSYMBOL(&a, gensym(s));
     return a;
 }
 
-t_atom flt(t_float f) {
+t_atom flt(t_float f)
+{
     t_atom a;
     SETFLOAT(&a, f);
     return a;
 }
 
-long run(const DspEntry &entry) {
+long run(const DspEntry &entry)
+{
     std::vector<t_int> w{0};  // the routine's own slot
     w.insert(w.end(), entry.words.begin(), entry.words.end());
     return static_cast<long>(entry.routine(w.data()) - w.data()) - 1;
 }
 
-void set_version(int major, int minor, int bugfix) {
+void set_version(int major, int minor, int bugfix)
+{
     g_version[0] = major;
     g_version[1] = minor;
     g_version[2] = bugfix;
 }
 
-t_signal *signal54(int n, int channels, t_float sr, t_sample *vec) {
+t_signal *signal54(int n, int channels, t_float sr, t_sample *vec)
+{
     g_signals.push_back(std::make_unique<Signal54>(Signal54{n, vec, sr, channels, {}}));
     return reinterpret_cast<t_signal *>(g_signals.back().get());
 }
@@ -281,12 +311,14 @@ void reuse_next_output(t_sample *vec) { g_reuse = vec; }
 int multiout_calls() { return g_multiout_calls; }
 int multiout_channels() { return g_multiout_channels; }
 
-void clear_signals() {
+void clear_signals()
+{
     g_signals.clear();
     g_vectors.clear();
 }
 
-void reset() {
+void reset()
+{
     g_multiout_calls = 0;
     g_multiout_channels = 0;
     g_reuse = nullptr;

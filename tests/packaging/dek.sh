@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The `dek` target builds the package manager's archive: a valid zip holding
-# one top folder ondavi~/ with the built object, the help patch, README and
-# LICENSE; its objects list (one line: the class, a tab, the description of
+# one top folder ondavi~/ with the built object (stripped), the help patch,
+# README and LICENSE; its objects list (one line: the class, a tab, the description of
 # the help patch's META); and its SHA-256.
-#   dek.sh BUILD_DIR SOURCE_DIR DEK_PATH
+#   dek.sh BUILD_DIR SOURCE_DIR DEK_PATH STRIP
 . "$(dirname "$0")/lib.sh"
-build=$1 src=$2 dek=$3
+build=$1 src=$2 dek=$3 strip=$4
 
 cmake --build "$build" --target dek >"$scratch/build.log" 2>&1 || fail "the dek target failed" "$scratch/build.log"
 [ -s "$dek" ] || fail "no $dek"
@@ -16,7 +16,8 @@ expected=$'ondavi~/LICENSE\nondavi~/README.md\nondavi~/ondavi~-help.pd\nondavi~/
 actual="$(unzip -Z1 "$dek" | grep -v '/$' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "archive layout differs: $(echo $actual)"
 [ -z "$(unzip -Z1 "$dek" | grep -v '^ondavi~/')" ] || fail "an entry lies outside ondavi~/"
-unzip -p "$dek" 'ondavi~/ondavi~.pd_linux' | cmp -s - "$build/ondavi~.pd_linux" || fail "the packed object is not the built one"
+unzip -p "$dek" 'ondavi~/ondavi~.pd_linux' >"$scratch/packed.pd_linux"
+expect_stripped_copy "$scratch/packed.pd_linux" "$build/ondavi~.pd_linux" "$strip"
 unzip -p "$dek" 'ondavi~/ondavi~-help.pd' | cmp -s - "$src/ondavi~-help.pd" || fail "the packed help patch differs"
 
 description="$(sed -n 's/^#X text [0-9]* [0-9]* DESCRIPTION \(.*\), f [0-9]*;$/\1/p' "$src/ondavi~-help.pd" | sed 's/ \\,/,/g')"
@@ -24,4 +25,5 @@ description="$(sed -n 's/^#X text [0-9]* [0-9]* DESCRIPTION \(.*\), f [0-9]*;$/\
 [ "$(cat "$dek.txt")" = "ondavi~	$description" ] || fail "objects list: '$(cat "$dek.txt")' is not 'ondavi~<TAB>$description'"
 [ "$(wc -l <"$dek.txt")" -eq 1 ] || fail "the objects list is not one line"
 [ "$(cat "$dek.sha256")" = "$(sha256sum "$dek" | cut -d' ' -f1)" ] || fail "the .sha256 does not match"
-echo "dek: $(basename "$dek") with ondavi~/ and its four files, objects list and SHA-256"
+echo "dek: $(basename "$dek") with ondavi~/ and its four files (the object stripped, $(wc -c <"$scratch/packed.pd_linux") bytes)," \
+     "objects list and SHA-256"

@@ -31,14 +31,18 @@ uint16_t le16(const unsigned char *p) { return uint16_t(p[0] | p[1] << 8); }
 
 // WAVE_FORMAT_IEEE_FLOAT, given directly or as the sub-format of
 // WAVE_FORMAT_EXTENSIBLE (whose GUID starts with the same code).
-bool is_float32(const unsigned char *fmt, uint32_t size) {
-    if (size < 16 || le16(fmt + 14) != 32) return false;
+bool is_float32(const unsigned char *fmt, uint32_t size)
+{
+    if (size < 16 || le16(fmt + 14) != 32)
+        return false;
     uint16_t tag = le16(fmt);
-    if (tag == 3) return true;
+    if (tag == 3)
+        return true;
     return tag == 0xFFFE && size >= 26 && le16(fmt + 24) == 3;
 }
 
-std::optional<Wav> read_wav(const char *path, std::string &why) {
+std::optional<Wav> read_wav(const char *path, std::string &why)
+{
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) {
@@ -77,14 +81,18 @@ std::optional<Wav> read_wav(const char *path, std::string &why) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     long frames = -1;
     double min_peak = 0;
     int i = 1;
     for (; i + 1 < argc && !std::strncmp(argv[i], "--", 2); i += 2) {
-        if (!std::strcmp(argv[i], "--frames")) frames = std::atol(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--min-peak")) min_peak = std::atof(argv[i + 1]);
-        else break;
+        if (!std::strcmp(argv[i], "--frames"))
+            frames = std::atol(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--min-peak"))
+            min_peak = std::atof(argv[i + 1]);
+        else
+            break;
     }
     if (argc - i < 2) {
         std::fprintf(stderr, "usage: ondavi_wavpeak [--frames N] [--min-peak P] LIMIT FILE...\n");
@@ -104,12 +112,13 @@ int main(int argc, char **argv) {
         double peak = 0;
         long bad = 0;
         for (float s : w->samples) {
-            if (!std::isfinite(s)) ++bad;
-            else peak = std::fmax(peak, std::fabs(double(s)));
+            if (!std::isfinite(s))
+                ++bad;
+            else
+                peak = std::fmax(peak, std::fabs(double(s)));
         }
         bool ok = bad == 0 && peak <= limit && peak >= min_peak && (frames < 0 || n == frames);
-        std::printf("%s: peak %.6f, %ld frames, %ld non-finite: %s\n", argv[i], peak, n, bad,
-                    ok ? "ok" : "FAIL");
+        std::printf("%s: peak %.6f, %ld frames, %ld non-finite: %s\n", argv[i], peak, n, bad, ok ? "ok" : "FAIL");
         failures += !ok;
     }
     return failures ? 1 : 0;

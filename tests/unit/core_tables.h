@@ -45,8 +45,8 @@ template <typename Real>
         return ::testing::AssertionSuccess();
     char text[160];
     std::snprintf(text, sizeof text, "%.17g (0x%" PRIx64 ") differs from %.17g (0x%" PRIx64 ")",
-                  static_cast<double>(actual), static_cast<uint64_t>(bits(actual)),
-                  static_cast<double>(expected), static_cast<uint64_t>(bits(expected)));
+                  static_cast<double>(actual), static_cast<uint64_t>(bits(actual)), static_cast<double>(expected),
+                  static_cast<uint64_t>(bits(expected)));
     return ::testing::AssertionFailure() << text;
 }
 
@@ -113,8 +113,8 @@ private:
 namespace ondavi_test {
 
 // Every table bank in build order, for walking them in tests.
-inline float **const *const banks[] = {&ondavi_sawwave_table, &ondavi_triangle_table,
-                                       &ondavi_square_table, &ondavi_sawtriangle_table};
+inline float **const *const banks[] = {&ondavi_sawwave_table, &ondavi_triangle_table, &ondavi_square_table,
+                                       &ondavi_sawtriangle_table};
 
 // A copy of every point of the sine table and the four banks.
 inline std::vector<float> snapshot_tables()

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "object/perform.h"
 #include "object/ondavi.h"
+#include "object/perform.h"
 
 namespace fastpath_test {
 
@@ -85,10 +85,41 @@ inline ::testing::AssertionResult same_samples(const std::vector<float> &actual,
 // sides of the split's range, tiny, huge and not finite.
 inline std::vector<float> awkward_phases()
 {
-    std::vector<float> p = {0.0f, -0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0.1f, 1.0f - 0x1p-25f, 1.0f - 0x1p-24f,
-                            0x1p-45f, -0x1p-45f, 0x1p-33f, 0x1p-20f, -1.0f / 2048, 1.0f / 2048, 0.99999994f,
-                            -0.25f, -0.75f, -1.0f, 1.5f, 2.75f, 255.99998f, 256.0f, -256.0f, 300.25f, -300.3f,
-                            1e6f, -1e7f, 16777217.0f, 3e38f, -3e38f, nan_f, inf_f, -inf_f, 1e-40f};
+    std::vector<float> p = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            0.5f,
+                            0.25f,
+                            0.75f,
+                            0.1f,
+                            1.0f - 0x1p-25f,
+                            1.0f - 0x1p-24f,
+                            0x1p-45f,
+                            -0x1p-45f,
+                            0x1p-33f,
+                            0x1p-20f,
+                            -1.0f / 2048,
+                            1.0f / 2048,
+                            0.99999994f,
+                            -0.25f,
+                            -0.75f,
+                            -1.0f,
+                            1.5f,
+                            2.75f,
+                            255.99998f,
+                            256.0f,
+                            -256.0f,
+                            300.25f,
+                            -300.3f,
+                            1e6f,
+                            -1e7f,
+                            16777217.0f,
+                            3e38f,
+                            -3e38f,
+                            nan_f,
+                            inf_f,
+                            -inf_f,
+                            1e-40f};
     std::mt19937 random(7);
     std::uniform_real_distribution<float> cycle(0.0f, 1.0f), wide(-3.0f, 3.0f);
     while (p.size() < 64)

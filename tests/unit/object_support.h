@@ -21,7 +21,8 @@ inline constexpr float inf_f = std::numeric_limits<float>::infinity();
 
 // Registers the class with the host double (its creation and free methods
 // are what host::create and host::destroy call) and forgets what that posted.
-inline void register_class() {
+inline void register_class()
+{
     ondavi_tilde_setup();
     host::reset();
 }
@@ -31,22 +32,23 @@ inline void register_class() {
 // starts with an empty console.
 class TablesHeld : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         register_class();
         keeper_ = host::create({host::sym("saw")});
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         host::destroy(keeper_);
         keeper_ = nullptr;
         host::reset();
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NE(keeper_, nullptr);
         host::reset();
     }
-    static t_ondavi *make(std::vector<t_atom> args) {
-        return static_cast<t_ondavi *>(host::create(std::move(args)));
-    }
+    static t_ondavi *make(std::vector<t_atom> args) { return static_cast<t_ondavi *>(host::create(std::move(args))); }
 
 private:
     static inline void *keeper_ = nullptr;
@@ -54,7 +56,8 @@ private:
 
 // A record as creation leaves it for "saw" with no further arguments, built
 // by hand: the signal routine and the control messages need no tables.
-inline t_ondavi bare_record() {
+inline t_ondavi bare_record()
+{
     t_ondavi x{};
     x.x_maxharmonics = ONDAVI_MAXHARMONICS;
     x.x_type = gensym("saw");
@@ -70,7 +73,8 @@ struct Call {
     float width;
 };
 inline std::vector<Call> calls;
-inline float recording_wave(unsigned int n, float phase, float width) {
+inline float recording_wave(unsigned int n, float phase, float width)
+{
     calls.push_back({n, phase, width});
     return phase + width + static_cast<float>(n % 1024);
 }
@@ -82,7 +86,8 @@ inline uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 // does: the frequency and width vectors in, the output vector returned.
 // With in_place the output shares the frequency input's buffer.
 inline std::vector<t_sample> run_block(t_ondavi *x, float sr, std::vector<t_sample> frequency,
-                                       std::vector<t_sample> width = {}, bool in_place = false) {
+                                       std::vector<t_sample> width = {}, bool in_place = false)
+{
     const int n = static_cast<int>(frequency.size());
     width.resize(frequency.size(), 0.0f);
     std::vector<t_sample> out(frequency.size(), -999.0f);
@@ -97,7 +102,8 @@ inline std::vector<t_sample> run_block(t_ondavi *x, float sr, std::vector<t_samp
     host::clear_dsp();
     ondavi_dsp(x, sp);
     EXPECT_EQ(host::dsp_entries().size(), 1u);
-    if (host::dsp_entries().size() != 1) return {};
+    if (host::dsp_entries().size() != 1)
+        return {};
     const host::DspEntry entry = host::dsp_entries().front();
     std::vector<t_int> w{0};  // the routine's own slot
     w.insert(w.end(), entry.words.begin(), entry.words.end());

@@ -24,11 +24,16 @@ inline double slow_sum(Series series, unsigned n, double phase)
         }
     }
     switch (series) {
-    case Falling: return 2 / pi * saw;
-    case Rising: return -2 / pi * saw;
-    case Square: return 4 / pi * odd_saw;
-    case Triangle: return 8 / (pi * pi) * triangle;
-    default: return 8 / (pi * pi) * triangle - 2 / pi * saw;
+    case Falling:
+        return 2 / pi * saw;
+    case Rising:
+        return -2 / pi * saw;
+    case Square:
+        return 4 / pi * odd_saw;
+    case Triangle:
+        return 8 / (pi * pi) * triangle;
+    default:
+        return 8 / (pi * pi) * triangle - 2 / pi * saw;
     }
 }
 
@@ -40,10 +45,14 @@ inline double term_size(Series series, unsigned k)
     const bool odd = k % 2 == 1;
     switch (series) {
     case Falling:
-    case Rising: return 2 / (pi * k);
-    case Square: return odd ? 4 / (pi * k) : 0;
-    case Triangle: return odd ? 8 / (pi * pi * k * k) : 0;
-    default: return 2 / (pi * k) - (odd ? 8 / (pi * pi * k * k) : 0);
+    case Rising:
+        return 2 / (pi * k);
+    case Square:
+        return odd ? 4 / (pi * k) : 0;
+    case Triangle:
+        return odd ? 8 / (pi * pi * k * k) : 0;
+    default:
+        return 2 / (pi * k) - (odd ? 8 / (pi * pi * k * k) : 0);
     }
 }
 

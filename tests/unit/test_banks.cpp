@@ -126,8 +126,8 @@ TEST_F(TableLifecycle, BuildCountDownTeardownRebuild)
 
     host::clear_lines();
     expect_build_gives(first);
-    EXPECT_EQ(host::texts(), (std::vector<std::string>{"ondavi~: creating look up tables",
-                                                       "ondavi~: deleting look up tables"}));
+    EXPECT_EQ(host::texts(),
+              (std::vector<std::string>{"ondavi~: creating look up tables", "ondavi~: deleting look up tables"}));
 }
 
 // The build reads the math library's sine, whatever source was current.
@@ -138,6 +138,21 @@ TEST_F(TableLifecycle, BuildSwitchesTheSineSource)
     const std::vector<float> first = ondavi_test::snapshot_tables();
     ondavi_freetables();
     ondavi_sin = [](float) { return 0.5; };
+    expect_build_gives(first);
+}
+
+// Every table is fixed to the math library's sines where it is glibc 2.36
+// (with FMA on x86-64); everywhere else the project's own sines stand in.
+// Where both can run, the two builds give the same tables, bit for bit.
+TEST_F(TableLifecycle, OwnSinesBuildTheLibrarysTables)
+{
+    if (!ondavi_libm_is_reference())
+        GTEST_SKIP() << "this math library is not the one the tables are fixed to";
+    ondavi_test::Scoped<bool, &ondavi_sine_libm> library(true);
+    ASSERT_TRUE(ondavi_maketables());
+    const std::vector<float> first = ondavi_test::snapshot_tables();
+    ondavi_freetables();
+    ondavi_test::Scoped<bool, &ondavi_sine_libm> own(false);
     expect_build_gives(first);
 }
 

@@ -62,16 +62,16 @@ struct CorrectionCase {
 TEST_F(ExactEvaluators, SumTheHarmonicsTheTableLacksOrHoldsInExcess)
 {
     const CorrectionCase cases[] = {
-        {0, range(1, 8, 1), {1, 3, 5, 7}},       // table 0 removed whole
-        {1, range(2, 8, 1), {3, 5, 7}},          // harmonic 1 stays
-        {3, range(4, 8, 1), {5, 7}},             // odd N: from N + 2
-        {8, {}, {}},                             // a table's own count
-        {11, {9, 10, 11}, {9, 11}},              // table 0 plus three
-        {12, {13, 14, 15, 16}, {13, 15}},        // table 1 less four
+        {0, range(1, 8, 1), {1, 3, 5, 7}},  // table 0 removed whole
+        {1, range(2, 8, 1), {3, 5, 7}},     // harmonic 1 stays
+        {3, range(4, 8, 1), {5, 7}},        // odd N: from N + 2
+        {8, {}, {}},                        // a table's own count
+        {11, {9, 10, 11}, {9, 11}},         // table 0 plus three
+        {12, {13, 14, 15, 16}, {13, 15}},   // table 1 less four
         {13, {14, 15, 16}, {15}},
-        {15, {16}, {}},                          // 17..16 is empty
+        {15, {16}, {}},  // 17..16 is empty
         {16, {}, {}},
-        {20, {17, 18, 19, 20}, {17, 19}},        // 2.5 rounds to 2
+        {20, {17, 18, 19, 20}, {17, 19}},  // 2.5 rounds to 2
         {1104, {}, {}},
         {1108, range(1105, 1108, 1), {1105, 1107}},
         {1109, range(1105, 1109, 1), {1105, 1107, 1109}},
@@ -110,8 +110,7 @@ TEST_F(ExactEvaluators, SawIsRsawNegatedToTheBit)
     for (unsigned n = 0; n <= 1200; n += n < 40 ? 1 : 37)
         for (int i = -50; i <= 2100; i += 7) {
             const float phase = static_cast<float>(i) / 2048.0f + 0x1p-13f;
-            ASSERT_TRUE(same_bits(ondavi_saw(n, phase, 0.0f), -ondavi_rsaw(n, phase, 0.0f)))
-                << n << " " << phase;
+            ASSERT_TRUE(same_bits(ondavi_saw(n, phase, 0.0f), -ondavi_rsaw(n, phase, 0.0f))) << n << " " << phase;
         }
 }
 

@@ -117,8 +117,8 @@ class FastRoutine : public ondavi_test::CoreTables {};
 
 TEST_F(FastRoutine, ConstantFrequencies)
 {
-    for (float f : {20.0f, 55.0f, 110.0f, 440.0f, 441.0f, 1234.0f, 4321.0f, 22049.0f, 22050.0f, 30000.0f, 1e-6f,
-                    1e-30f, 1e-44f, 1e30f, 3e38f, inf_f})
+    for (float f : {20.0f, 55.0f, 110.0f, 440.0f, 441.0f, 1234.0f, 4321.0f, 22049.0f, 22050.0f, 30000.0f, 1e-6f, 1e-30f,
+                    1e-44f, 1e30f, 3e38f, inf_f})
         for (double phase : {0.0, 0.3, -0.25, 2.75}) {
             Scenario s;
             s.frequency = constant(f, 256);
@@ -134,7 +134,8 @@ TEST_F(FastRoutine, IncrementsHalfWayBetweenGridPoints)
     std::vector<float> run_of_floats;
     for (float f = 55.0f; run_of_floats.size() < 96; f = std::nextafter(f, inf_f))
         run_of_floats.push_back(f);
-    const auto ties = std::count_if(run_of_floats.begin(), run_of_floats.end(), [](float f) { return is_tie(f, 44100.0f); });
+    const auto ties =
+        std::count_if(run_of_floats.begin(), run_of_floats.end(), [](float f) { return is_tie(f, 44100.0f); });
     ASSERT_GT(ties, 10);
     for (float f : run_of_floats) {
         Scenario s;
@@ -229,8 +230,8 @@ TEST_F(FastRoutine, SilenceMidBlock)
 // the accumulator leaves the grid part way through the block.
 TEST_F(FastRoutine, PhasesFarFromOneCycle)
 {
-    for (double phase : {524287.9, 524287.99999, -524288.0, -524288.5, 1e10, -1e10, 1e300, -0.0,
-                         std::nan(""), HUGE_VAL, -HUGE_VAL})
+    for (double phase :
+         {524287.9, 524287.99999, -524288.0, -524288.5, 1e10, -1e10, 1e300, -0.0, std::nan(""), HUGE_VAL, -HUGE_VAL})
         for (bool swept : {false, true}) {
             Scenario s;
             s.phase = phase;
@@ -334,8 +335,12 @@ TEST_F(FastRoutine, ChainEntryMatchesThePlainPath)
     in.s_n = 64;
     in.s_sr = s.sr;
     in.s_vec = f.data();
-    std::vector<t_int> words{0, reinterpret_cast<t_int>(&x), reinterpret_cast<t_int>(f.data()),
-                             reinterpret_cast<t_int>(w.data()), reinterpret_cast<t_int>(o.data()), 64,
+    std::vector<t_int> words{0,
+                             reinterpret_cast<t_int>(&x),
+                             reinterpret_cast<t_int>(f.data()),
+                             reinterpret_cast<t_int>(w.data()),
+                             reinterpret_cast<t_int>(o.data()),
+                             64,
                              reinterpret_cast<t_int>(&in)};
     EXPECT_EQ(ondavi_perform(words.data()), words.data() + 7);
     EXPECT_TRUE(same_samples(o, plain.out));

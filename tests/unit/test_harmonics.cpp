@@ -18,8 +18,10 @@ struct Member {
 };
 
 const Member members[] = {
-    {"rsaw", ondavi_rsaw, Falling, false},       {"saw", ondavi_saw, Rising, false},
-    {"square", ondavi_square, Square, true},     {"triangle", ondavi_triangle, Triangle, true},
+    {"rsaw", ondavi_rsaw, Falling, false},
+    {"saw", ondavi_saw, Rising, false},
+    {"square", ondavi_square, Square, true},
+    {"triangle", ondavi_triangle, Triangle, true},
     {"sawtriangle", ondavi_sawtriangle, SawTriangle, false},
 };
 
@@ -87,7 +89,7 @@ TEST_F(Harmonics, EveryCountUpTo48)
 
 TEST_F(Harmonics, CountsUpTo1200)
 {
-    std::vector<unsigned> counts{60, 61, 99, 100, 101, 250, 251, 500, 507, 777, 1000, 1099, 1100,
+    std::vector<unsigned> counts{60,   61,   99,   100,  101,  250,  251,  500,  507,  777,  1000, 1099, 1100,
                                  1101, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1150, 1199, 1200};
     check_counts(counts, grid_phases());
 }

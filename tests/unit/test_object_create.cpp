@@ -21,23 +21,27 @@ std::vector<std::string> error(const std::string &text) { return {"error: " + te
 
 class CreateErrors : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         objtest::register_class();
         ASSERT_EQ(ondavi_count, 0);
     }
 };
 
-TEST_F(CreateErrors, EachBadArgumentIsReportedAndCreatesNothing) {
+TEST_F(CreateErrors, EachBadArgumentIsReportedAndCreatesNothing)
+{
     struct Case {
         std::vector<t_atom> args;
         const char *text;
     };
     const Case cases[] = {
         {{}, "ondavi~: missing first argument: type (saw, rsaw, square, triangle, pulse)"},
-        {{flt(1)}, "ondavi~: first argument must be a symbol: type (saw, rsaw, square, "
-                   "triangle, pulse)"},
-        {{flt(1), sym("saw")}, "ondavi~: first argument must be a symbol: type (saw, rsaw, "
-                               "square, triangle, pulse)"},
+        {{flt(1)},
+         "ondavi~: first argument must be a symbol: type (saw, rsaw, square, "
+         "triangle, pulse)"},
+        {{flt(1), sym("saw")},
+         "ondavi~: first argument must be a symbol: type (saw, rsaw, "
+         "square, triangle, pulse)"},
         {{sym("saw"), sym("440")}, "ondavi~: second argument must be a float: initial frequency"},
         {{sym("saw"), flt(440), sym("x")},
          "ondavi~: third argument must be a float: max number of generated harmonics (default "
@@ -70,7 +74,8 @@ TEST_F(CreateErrors, EachBadArgumentIsReportedAndCreatesNothing) {
 
 class CreateRecord : public TablesHeld {};
 
-TEST_F(CreateRecord, NameAloneGivesTheDefaultsAndThePorts) {
+TEST_F(CreateRecord, NameAloneGivesTheDefaultsAndThePorts)
+{
     t_ondavi *x = make({sym("saw")});
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->x_f, 0.0f);
@@ -87,9 +92,9 @@ TEST_F(CreateRecord, NameAloneGivesTheDefaultsAndThePorts) {
     host::destroy(x);
 }
 
-TEST_F(CreateRecord, ArgumentsAreStoredAndExtraOnesIgnored) {
-    t_ondavi *x = make({sym("square"), flt(440.5f), flt(2000), flt(-300), flt(1), sym("more"),
-                        flt(7)});
+TEST_F(CreateRecord, ArgumentsAreStoredAndExtraOnesIgnored)
+{
+    t_ondavi *x = make({sym("square"), flt(440.5f), flt(2000), flt(-300), flt(1), sym("more"), flt(7)});
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->x_f, 440.5f);
     EXPECT_EQ(x->x_maxharmonics, 2000u);  // above 1104, and no warning at creation
@@ -100,7 +105,8 @@ TEST_F(CreateRecord, ArgumentsAreStoredAndExtraOnesIgnored) {
     host::destroy(x);
 }
 
-TEST_F(CreateRecord, CutoffIsStoredUnchanged) {
+TEST_F(CreateRecord, CutoffIsStoredUnchanged)
+{
     for (float cutoff : {30000.0f, -5.0f, 0.5f, 1e30f}) {
         t_ondavi *x = make({sym("saw"), flt(0), flt(0), flt(cutoff)});
         ASSERT_NE(x, nullptr);
@@ -109,19 +115,24 @@ TEST_F(CreateRecord, CutoffIsStoredUnchanged) {
     }
 }
 
-TEST_F(CreateRecord, MaximumIsDefaultedTruncatedAndSaturated) {
+TEST_F(CreateRecord, MaximumIsDefaultedTruncatedAndSaturated)
+{
     struct Case {
         float arg;
         unsigned int expected;
     };
     const Case cases[] = {
-        {0.0f, 1104u},         {-5.0f, 1104u},
-        {nan_f, 1104u},        {-inf_f, 1104u},
+        {0.0f, 1104u},
+        {-5.0f, 1104u},
+        {nan_f, 1104u},
+        {-inf_f, 1104u},
         {0.5f, 0u},  // greater than 0, so kept, and then truncated
-        {50.9f, 50u},          {1105.0f, 1105u},
+        {50.9f, 50u},
+        {1105.0f, 1105u},
         {4294967040.0f, 4294967040u},  // the largest float below 2^32
         {4294967296.0f, UINT_MAX},     // 2^32
-        {1e30f, UINT_MAX},     {inf_f, UINT_MAX},
+        {1e30f, UINT_MAX},
+        {inf_f, UINT_MAX},
     };
     for (const Case &c : cases) {
         t_ondavi *x = make({sym("saw"), flt(0), flt(c.arg)});
@@ -132,7 +143,8 @@ TEST_F(CreateRecord, MaximumIsDefaultedTruncatedAndSaturated) {
     EXPECT_TRUE(host::texts().empty());
 }
 
-TEST_F(CreateRecord, ApproximateFlagIsTruncatedTowardZero) {
+TEST_F(CreateRecord, ApproximateFlagIsTruncatedTowardZero)
+{
     struct Case {
         float arg;
         int expected;
@@ -140,10 +152,18 @@ TEST_F(CreateRecord, ApproximateFlagIsTruncatedTowardZero) {
     // Beyond int's range the flag saturates with the value's sign, nonzero as
     // a magnitude of 1 or more must be; NaN has no magnitude and leaves it off.
     const Case cases[] = {
-        {0.5f, 0},        {-0.5f, 0},       {0.999f, 0},     {1.0f, 1},
-        {-1.0f, -1},      {2.9f, 2},        {-2147483648.0f, INT_MIN},
-        {1e30f, INT_MAX}, {2147483648.0f, INT_MAX}, {-1e30f, INT_MIN},
-        {inf_f, INT_MAX}, {nan_f, 0},
+        {0.5f, 0},
+        {-0.5f, 0},
+        {0.999f, 0},
+        {1.0f, 1},
+        {-1.0f, -1},
+        {2.9f, 2},
+        {-2147483648.0f, INT_MIN},
+        {1e30f, INT_MAX},
+        {2147483648.0f, INT_MAX},
+        {-1e30f, INT_MIN},
+        {inf_f, INT_MAX},
+        {nan_f, 0},
     };
     for (const Case &c : cases) {
         t_ondavi *x = make({sym("triangle"), flt(0), flt(0), flt(0), flt(c.arg)});
@@ -169,7 +189,8 @@ const Listed catalogue[] = {
     {"pulse", ondavi_pulse, ondavi_pulse_aprox},
 };
 
-TEST_F(CreateRecord, EveryListedNameSelectsItsExactOrApproximateEvaluator) {
+TEST_F(CreateRecord, EveryListedNameSelectsItsExactOrApproximateEvaluator)
+{
     for (const Listed &w : catalogue) {
         for (float flag : {0.0f, 1.0f, -3.0f}) {
             SCOPED_TRACE(std::string(w.name) + " approximate " + std::to_string(flag));
@@ -183,7 +204,8 @@ TEST_F(CreateRecord, EveryListedNameSelectsItsExactOrApproximateEvaluator) {
     EXPECT_TRUE(host::texts().empty());
 }
 
-TEST(ObjectCatalogue, LooksNamesUpByExactEqualityOnly) {
+TEST(ObjectCatalogue, LooksNamesUpByExactEqualityOnly)
+{
     for (const Listed &w : catalogue) {
         const t_ondavi_wave *found = ondavi_findwave(gensym(w.name));
         ASSERT_NE(found, nullptr) << w.name;
@@ -197,7 +219,8 @@ TEST(ObjectCatalogue, LooksNamesUpByExactEqualityOnly) {
     EXPECT_EQ(ondavi_findwave(nullptr), nullptr);
 }
 
-TEST_F(CreateRecord, UnknownNameRunsTheExactSawAndKeepsTheName) {
+TEST_F(CreateRecord, UnknownNameRunsTheExactSawAndKeepsTheName)
+{
     for (float flag : {0.0f, 1.0f}) {
         t_ondavi *x = make({sym("sine"), flt(220), flt(0), flt(0), flt(flag)});
         ASSERT_NE(x, nullptr);
@@ -215,13 +238,15 @@ TEST_F(CreateRecord, UnknownNameRunsTheExactSawAndKeepsTheName) {
 
 class CreateTables : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         objtest::register_class();
         ASSERT_EQ(ondavi_count, 0);
     }
 };
 
-TEST_F(CreateTables, FirstCreationBuildsTheTablesBeforeItReportsAnUnknownName) {
+TEST_F(CreateTables, FirstCreationBuildsTheTablesBeforeItReportsAnUnknownName)
+{
     void *first = host::create({sym("foo")});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ondavi_count, 1);
@@ -238,7 +263,8 @@ TEST_F(CreateTables, FirstCreationBuildsTheTablesBeforeItReportsAnUnknownName) {
     EXPECT_EQ(ondavi_count, 0);
 }
 
-TEST_F(CreateTables, FailedCreationLeavesTheCountSoTheNextOneBuilds) {
+TEST_F(CreateTables, FailedCreationLeavesTheCountSoTheNextOneBuilds)
+{
     EXPECT_EQ(host::create({flt(3)}), nullptr);
     EXPECT_EQ(ondavi_count, 0);
     host::reset();
@@ -253,7 +279,8 @@ TEST_F(CreateTables, FailedCreationLeavesTheCountSoTheNextOneBuilds) {
 // no record, the count still 0, every byte returned, and a later creation
 // builds the tables from scratch.  The build obtains 558 blocks: the sine
 // table, four bank arrays, 552 wavetables and the fast build's scratch.
-TEST_F(CreateTables, TableBuildOutOfMemoryFailsCreationCleanly) {
+TEST_F(CreateTables, TableBuildOutOfMemoryFailsCreationCleanly)
+{
     for (size_t failing : {size_t{1}, size_t{2}, size_t{6}, size_t{300}, size_t{557}, size_t{558}}) {
         SCOPED_TRACE(failing);
         host::reset();

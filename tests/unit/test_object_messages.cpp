@@ -11,7 +11,8 @@ using objtest::nan_f;
 
 class Messages : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         x = objtest::bare_record();
         host::reset();
     }
@@ -22,16 +23,17 @@ protected:
 // message replaced x_wave at all.
 float untouched(unsigned int, float, float) { return 0; }
 
-TEST_F(Messages, TypeSelectsByTheCurrentFlag) {
+TEST_F(Messages, TypeSelectsByTheCurrentFlag)
+{
     struct Case {
         const char *name;
         int approximate;
         t_wavefunc expected;
     };
     const Case cases[] = {
-        {"square", 0, ondavi_square},       {"square", 1, ondavi_square_aprox},
-        {"pulse", 0, ondavi_pulse},         {"sawtriangle", -2, ondavi_sawtriangle_aprox},
-        {"rsaw", 0, ondavi_rsaw},           {"triangle", 7, ondavi_triangle_aprox},
+        {"square", 0, ondavi_square}, {"square", 1, ondavi_square_aprox},
+        {"pulse", 0, ondavi_pulse},   {"sawtriangle", -2, ondavi_sawtriangle_aprox},
+        {"rsaw", 0, ondavi_rsaw},     {"triangle", 7, ondavi_triangle_aprox},
     };
     for (const Case &c : cases) {
         x.x_approximate = c.approximate;
@@ -44,10 +46,10 @@ TEST_F(Messages, TypeSelectsByTheCurrentFlag) {
     EXPECT_TRUE(host::texts().empty());
 }
 
-TEST_F(Messages, UnknownTypeIsReportedAndKeepsTheEvaluatorUntilAListedName) {
+TEST_F(Messages, UnknownTypeIsReportedAndKeepsTheEvaluatorUntilAListedName)
+{
     ondavi_type(&x, gensym("Square"));
-    EXPECT_EQ(host::texts(),
-              std::vector<std::string>{"error: ondavi~: Uknown type Square, leaving as is"});
+    EXPECT_EQ(host::texts(), std::vector<std::string>{"error: ondavi~: Uknown type Square, leaving as is"});
     EXPECT_EQ(x.x_type, gensym("Square"));
     EXPECT_EQ(x.x_wave, ondavi_saw);
 
@@ -62,13 +64,13 @@ TEST_F(Messages, UnknownTypeIsReportedAndKeepsTheEvaluatorUntilAListedName) {
     EXPECT_EQ(x.x_wave, ondavi_square_aprox);
 }
 
-TEST_F(Messages, CutoffBeforeTheFirstBlockAcceptsAnythingFromOne) {
+TEST_F(Messages, CutoffBeforeTheFirstBlockAcceptsAnythingFromOne)
+{
     struct Case {
         float v, stored;
     };
     // x_nyquist is still 0: nothing is rejected, and a value below 1 stores -1.
-    for (Case c : {Case{30000, 30000}, Case{1, 1}, Case{0, -1}, Case{0.5f, -1}, Case{-20, -1},
-                   Case{inf_f, inf_f}}) {
+    for (Case c : {Case{30000, 30000}, Case{1, 1}, Case{0, -1}, Case{0.5f, -1}, Case{-20, -1}, Case{inf_f, inf_f}}) {
         x.x_cutoff = 123;
         ondavi_cutoff(&x, c.v);
         EXPECT_EQ(x.x_cutoff, c.stored) << c.v;
@@ -76,7 +78,8 @@ TEST_F(Messages, CutoffBeforeTheFirstBlockAcceptsAnythingFromOne) {
     EXPECT_TRUE(host::texts().empty());
 }
 
-TEST_F(Messages, CutoffAfterABlockIsBoundedByItsNyquistLimit) {
+TEST_F(Messages, CutoffAfterABlockIsBoundedByItsNyquistLimit)
+{
     objtest::calls.clear();
     x.x_wave = objtest::recording_wave;
     objtest::run_block(&x, 44100, {440});
@@ -85,8 +88,8 @@ TEST_F(Messages, CutoffAfterABlockIsBoundedByItsNyquistLimit) {
         float v, stored;
     };
     // NaN is not above the limit and not 1 or more: it takes the below-1 branch.
-    for (Case c : {Case{22049, 22049}, Case{1, 1}, Case{0, 22048}, Case{0.5f, 22048},
-                   Case{-3, 22048}, Case{nan_f, 22048}}) {
+    for (Case c :
+         {Case{22049, 22049}, Case{1, 1}, Case{0, 22048}, Case{0.5f, 22048}, Case{-3, 22048}, Case{nan_f, 22048}}) {
         x.x_cutoff = 123;
         ondavi_cutoff(&x, c.v);
         EXPECT_EQ(x.x_cutoff, c.stored) << c.v;
@@ -105,18 +108,26 @@ TEST_F(Messages, CutoffAfterABlockIsBoundedByItsNyquistLimit) {
                   "error: ondavi~: inf is greater than the nyquist limit 22049.000000, ignoring"}));
 }
 
-TEST_F(Messages, MaxTruncatesThroughAnIntAndWarnsAboveTheDefault) {
+TEST_F(Messages, MaxTruncatesThroughAnIntAndWarnsAboveTheDefault)
+{
     struct Case {
         float v;
         unsigned int stored;
         bool warns;
     };
     const Case cases[] = {
-        {0, 1104, false},         {-3, 1104, false},      {0.9f, 1104, false},
-        {50.7f, 50, false},       {1, 1, false},          {1104, 1104, false},
-        {1105, 1105, true},       {2147483520.0f, 2147483520u, true},  // the top float in range
-        {2147483648.0f, 1104, false},  // 2^31: beyond int, so "not positive"
-        {3e9f, 1104, false},      {-3e9f, 1104, false},   {inf_f, 1104, false},
+        {0, 1104, false},
+        {-3, 1104, false},
+        {0.9f, 1104, false},
+        {50.7f, 50, false},
+        {1, 1, false},
+        {1104, 1104, false},
+        {1105, 1105, true},
+        {2147483520.0f, 2147483520u, true},  // the top float in range
+        {2147483648.0f, 1104, false},        // 2^31: beyond int, so "not positive"
+        {3e9f, 1104, false},
+        {-3e9f, 1104, false},
+        {inf_f, 1104, false},
         {nan_f, 1104, false},
     };
     for (const Case &c : cases) {
@@ -126,16 +137,16 @@ TEST_F(Messages, MaxTruncatesThroughAnIntAndWarnsAboveTheDefault) {
         ondavi_max(&x, c.v);
         EXPECT_EQ(x.x_maxharmonics, c.stored);
         if (c.warns)
-            EXPECT_EQ(host::texts(), std::vector<std::string>{
-                                         "ondavi~: maximum number of harmonics " +
-                                         std::to_string(c.stored) +
-                                         " might be too high. you are warned"});
+            EXPECT_EQ(host::texts(),
+                      std::vector<std::string>{"ondavi~: maximum number of harmonics " + std::to_string(c.stored) +
+                                               " might be too high. you are warned"});
         else
             EXPECT_TRUE(host::texts().empty());
     }
 }
 
-TEST_F(Messages, ApproximateSwitchesOnAnyNonzeroValueAndOnlyOnAChange) {
+TEST_F(Messages, ApproximateSwitchesOnAnyNonzeroValueAndOnlyOnAChange)
+{
     x.x_type = gensym("pulse");
     x.x_wave = ondavi_pulse;
     ondavi_approximate(&x, 0.5f);  // nonzero, unlike the creation argument 0.5
@@ -155,7 +166,8 @@ TEST_F(Messages, ApproximateSwitchesOnAnyNonzeroValueAndOnlyOnAChange) {
     EXPECT_TRUE(host::texts().empty());
 }
 
-TEST_F(Messages, ApproximateAfterAnyOtherCreationFlagChoosesAfresh) {
+TEST_F(Messages, ApproximateAfterAnyOtherCreationFlagChoosesAfresh)
+{
     struct Case {
         int old;
         float v;
@@ -163,8 +175,8 @@ TEST_F(Messages, ApproximateAfterAnyOtherCreationFlagChoosesAfresh) {
     };
     // Creation may leave any integer; it differs from 0 and 1, so either flag
     // selects anew.
-    for (Case c : {Case{5, 1, ondavi_square_aprox}, Case{-1, 0, ondavi_square},
-                   Case{INT_MIN, 1, ondavi_square_aprox}}) {
+    for (Case c :
+         {Case{5, 1, ondavi_square_aprox}, Case{-1, 0, ondavi_square}, Case{INT_MIN, 1, ondavi_square_aprox}}) {
         x.x_type = gensym("square");
         x.x_approximate = c.old;
         x.x_wave = untouched;

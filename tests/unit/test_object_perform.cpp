@@ -17,16 +17,19 @@ using objtest::nan_f;
 
 class Perform : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         x = objtest::bare_record();
         x.x_wave = objtest::recording_wave;
         calls.clear();
         host::reset();
     }
     // The phases that a block of constant frequency f hands to the evaluator.
-    std::vector<float> phases() const {
+    std::vector<float> phases() const
+    {
         std::vector<float> out;
-        for (const objtest::Call &c : calls) out.push_back(c.phase);
+        for (const objtest::Call &c : calls)
+            out.push_back(c.phase);
         return out;
     }
     t_ondavi x;
@@ -34,15 +37,18 @@ protected:
 
 // The phase sample k should run at, recomputed independently of the bias
 // trick: k increments summed in double, the fraction taken with floor.
-double reference_phase(double start, float f, float sr, int k) {
+double reference_phase(double start, float f, float sr, int k)
+{
     const double inc = static_cast<double>(f * (1.0f / sr));
     double a = start + ONDAVI_WRAPBIAS;
-    for (int i = 0; i < k; ++i) a += inc;
+    for (int i = 0; i < k; ++i)
+        a += inc;
     const double p = a - ONDAVI_WRAPBIAS;  // exact in [2^20, 2^21)
     return p - std::floor(p);
 }
 
-TEST_F(Perform, DspAddsOneEntryWithTheSixWords) {
+TEST_F(Perform, DspAddsOneEntryWithTheSixWords)
+{
     std::vector<t_sample> f(64), w(64), o(64);
     t_signal in{}, pw{}, out{};
     in.s_n = pw.s_n = out.s_n = 64;
@@ -55,13 +61,17 @@ TEST_F(Perform, DspAddsOneEntryWithTheSixWords) {
     ASSERT_EQ(host::dsp_entries().size(), 1u);
     const host::DspEntry &e = host::dsp_entries()[0];
     EXPECT_EQ(e.routine, ondavi_perform);
-    const std::vector<t_int> expected{reinterpret_cast<t_int>(&x),  reinterpret_cast<t_int>(f.data()),
-                                      reinterpret_cast<t_int>(w.data()), reinterpret_cast<t_int>(o.data()),
-                                      64, reinterpret_cast<t_int>(&in)};
+    const std::vector<t_int> expected{reinterpret_cast<t_int>(&x),
+                                      reinterpret_cast<t_int>(f.data()),
+                                      reinterpret_cast<t_int>(w.data()),
+                                      reinterpret_cast<t_int>(o.data()),
+                                      64,
+                                      reinterpret_cast<t_int>(&in)};
     EXPECT_EQ(e.words, expected);
 }
 
-TEST_F(Perform, StoresTheNyquistLimitOfEveryBlock) {
+TEST_F(Perform, StoresTheNyquistLimitOfEveryBlock)
+{
     struct Case {
         float sr, nyquist;
     };
@@ -72,7 +82,8 @@ TEST_F(Perform, StoresTheNyquistLimitOfEveryBlock) {
     }
 }
 
-TEST_F(Perform, HarmonicCountIsTheLimitOverTheFrequencyCapped) {
+TEST_F(Perform, HarmonicCountIsTheLimitOverTheFrequencyCapped)
+{
     struct Case {
         float sr, cutoff;
         unsigned int maximum;
@@ -97,8 +108,8 @@ TEST_F(Perform, HarmonicCountIsTheLimitOverTheFrequencyCapped) {
         {44100, nan_f, 1104, 100, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "sr " << c.sr << " cutoff " << c.cutoff << " max "
-                                        << c.maximum << " f " << c.f);
+        SCOPED_TRACE(testing::Message() << "sr " << c.sr << " cutoff " << c.cutoff << " max " << c.maximum << " f "
+                                        << c.f);
         x.x_cutoff = c.cutoff;
         x.x_maxharmonics = c.maximum;
         calls.clear();
@@ -109,7 +120,8 @@ TEST_F(Perform, HarmonicCountIsTheLimitOverTheFrequencyCapped) {
     }
 }
 
-TEST_F(Perform, PhaseAccumulatesInDoubleFromSinglePrecisionIncrements) {
+TEST_F(Perform, PhaseAccumulatesInDoubleFromSinglePrecisionIncrements)
+{
     EXPECT_EQ(441.0f * (1.0f / 44100.0f), 0.0099999998f);
     const std::vector<t_sample> out = run_block(&x, 44100, std::vector<t_sample>(64, 441.0f));
     ASSERT_EQ(calls.size(), 64u);
@@ -126,12 +138,12 @@ TEST_F(Perform, PhaseAccumulatesInDoubleFromSinglePrecisionIncrements) {
     calls.clear();
     run_block(&x, 44100, std::vector<t_sample>(64, 441.0f));
     for (int k = 0; k < 64; ++k)
-        EXPECT_EQ(bits(calls[k].phase),
-                  bits(static_cast<float>(reference_phase(0, 441, 44100, 64 + k))))
+        EXPECT_EQ(bits(calls[k].phase), bits(static_cast<float>(reference_phase(0, 441, 44100, 64 + k))))
             << "sample " << 64 + k;
 }
 
-TEST_F(Perform, NoFrequencyGivesSilenceAndRestartsThePhase) {
+TEST_F(Perform, NoFrequencyGivesSilenceAndRestartsThePhase)
+{
     const float inc = 441.0f * (1.0f / 44100.0f);
     for (float none : {0.0f, -0.0f, -441.0f, nan_f, -inf_f}) {
         SCOPED_TRACE(none);
@@ -151,7 +163,8 @@ TEST_F(Perform, NoFrequencyGivesSilenceAndRestartsThePhase) {
     }
 }
 
-TEST_F(Perform, FirstSampleRunsAtTheStoredPhaseWrapped) {
+TEST_F(Perform, FirstSampleRunsAtTheStoredPhaseWrapped)
+{
     struct Case {
         float set, runs_at;
     };
@@ -170,11 +183,12 @@ TEST_F(Perform, FirstSampleRunsAtTheStoredPhaseWrapped) {
     }
 }
 
-TEST_F(Perform, WrapIsDefinedForEveryStoredPhase) {
+TEST_F(Perform, WrapIsDefinedForEveryStoredPhase)
+{
     // Beyond 2^19 cycles, infinite or NaN: not the fractional part, but still
     // a phase in [0, 1) and no trap.
-    for (double set : {1e10, -1e300, std::numeric_limits<double>::infinity(),
-                       std::numeric_limits<double>::quiet_NaN()}) {
+    for (double set :
+         {1e10, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         x.x_phase = set;
         calls.clear();
         run_block(&x, 44100, {441, 441});
@@ -188,7 +202,8 @@ TEST_F(Perform, WrapIsDefinedForEveryStoredPhase) {
     }
 }
 
-TEST_F(Perform, PhaseJustBelowOneReachesTheEvaluatorAsOne) {
+TEST_F(Perform, PhaseJustBelowOneReachesTheEvaluatorAsOne)
+{
     struct Case {
         double phase;
         float expected;
@@ -208,14 +223,17 @@ TEST_F(Perform, PhaseJustBelowOneReachesTheEvaluatorAsOne) {
     }
 }
 
-TEST_F(Perform, WidthReachesTheEvaluatorUnchanged) {
+TEST_F(Perform, WidthReachesTheEvaluatorUnchanged)
+{
     const std::vector<t_sample> widths{0.3f, -7.5f, 1e30f, nan_f, -0.0f, inf_f};
     run_block(&x, 44100, std::vector<t_sample>(widths.size(), 441.0f), widths);
     ASSERT_EQ(calls.size(), widths.size());
-    for (size_t i = 0; i < widths.size(); ++i) EXPECT_EQ(bits(calls[i].width), bits(widths[i])) << i;
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(bits(calls[i].width), bits(widths[i])) << i;
 }
 
-TEST_F(Perform, SharedOutputBufferGivesTheSameResult) {
+TEST_F(Perform, SharedOutputBufferGivesTheSameResult)
+{
     std::vector<t_sample> f, w;
     for (int i = 0; i < 64; ++i) {
         f.push_back(i % 9 == 4 ? 0.0f : 100.0f + 37.0f * static_cast<float>(i));
@@ -227,17 +245,19 @@ TEST_F(Perform, SharedOutputBufferGivesTheSameResult) {
     x.x_phase = 0.6;
     const std::vector<t_sample> shared = run_block(&x, 44100, f, w, true);
     ASSERT_EQ(separate.size(), shared.size());
-    for (size_t i = 0; i < shared.size(); ++i) EXPECT_EQ(bits(shared[i]), bits(separate[i])) << i;
+    for (size_t i = 0; i < shared.size(); ++i)
+        EXPECT_EQ(bits(shared[i]), bits(separate[i])) << i;
     EXPECT_EQ(bits(x.x_phase), bits(phase_after));
 }
 
-TEST_F(Perform, RunsTheRealEvaluatorsWithoutPosting) {
+TEST_F(Perform, RunsTheRealEvaluatorsWithoutPosting)
+{
     objtest::register_class();
     auto *inst = static_cast<t_ondavi *>(host::create({host::sym("pulse"), host::flt(440)}));
     ASSERT_NE(inst, nullptr);
     host::reset();
-    const std::vector<t_sample> out = run_block(inst, 44100, std::vector<t_sample>(64, 440.0f),
-                                                std::vector<t_sample>(64, 0.5f));
+    const std::vector<t_sample> out =
+        run_block(inst, 44100, std::vector<t_sample>(64, 440.0f), std::vector<t_sample>(64, 0.5f));
     for (size_t i = 0; i < out.size(); ++i) {
         EXPECT_TRUE(std::isfinite(out[i])) << i;
         EXPECT_LE(std::fabs(out[i]), 1.2f) << i;

@@ -7,19 +7,20 @@ namespace {
 
 t_method as_method(auto *fn) { return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(fn)); }
 
-TEST(ObjectSetup, RegistersTheClassWithItsRecordAndMainSignalInlet) {
+TEST(ObjectSetup, RegistersTheClassWithItsRecordAndMainSignalInlet)
+{
     ondavi_tilde_setup();
     EXPECT_EQ(host::class_name(), "ondavi~");
     EXPECT_EQ(host::class_flags(), CLASS_DEFAULT);
     EXPECT_EQ(host::creation_args(), std::vector<t_atomtype>{A_GIMME});
     EXPECT_EQ(host::class_size(), sizeof(t_ondavi));
     EXPECT_EQ(host::mainsignalin_onset(), static_cast<int>(offsetof(t_ondavi, x_f)));
-    EXPECT_EQ(reinterpret_cast<void (*)()>(host::new_method()),
-              reinterpret_cast<void (*)()>(ondavi_new));
+    EXPECT_EQ(reinterpret_cast<void (*)()>(host::new_method()), reinterpret_cast<void (*)()>(ondavi_new));
     EXPECT_EQ(host::free_method(), as_method(ondavi_delete));
 }
 
-TEST(ObjectSetup, RegistersTheEightMethodsInOrder) {
+TEST(ObjectSetup, RegistersTheEightMethodsInOrder)
+{
     ondavi_tilde_setup();
     struct Expected {
         const char *selector;
@@ -48,13 +49,13 @@ TEST(ObjectSetup, RegistersTheEightMethodsInOrder) {
     }
 }
 
-TEST(ObjectSetup, PostsTheBannerNamingTheDefaultMaximum) {
+TEST(ObjectSetup, PostsTheBannerNamingTheDefaultMaximum)
+{
     host::reset();
     ondavi_tilde_setup();
-    EXPECT_EQ(host::texts(), std::vector<std::string>{
-                                 "ondavi~: ondavi signal generator. Using 1104 as the default "
-                                 "maximum harmonics (to redefine compile with "
-                                 "-DONDAVI_MAXHARMONICS=x flag)."});
+    EXPECT_EQ(host::texts(), std::vector<std::string>{"ondavi~: ondavi signal generator. Using 1104 as the default "
+                                                      "maximum harmonics (to redefine compile with "
+                                                      "-DONDAVI_MAXHARMONICS=x flag)."});
 }
 
 }  // namespace

@@ -149,11 +149,13 @@ TEST_F(ObjectVoices, EveryVoiceIsASingleInstance)
         for (int approximate : {0, 1})
             for (int voices : {1, 2, 3, 8, 9, 64})
                 for (int widths : {1, voices}) {
-                    t_ondavi *x = make({host::sym(wave), host::flt(0), host::flt(0), host::flt(0), host::flt(approximate)});
+                    t_ondavi *x =
+                        make({host::sym(wave), host::flt(0), host::flt(0), host::flt(0), host::flt(approximate)});
                     Voices v(x);
                     v.rebuild(voices, widths, 64);
                     EXPECT_EQ(host::multiout_channels(), voices);
-                    EXPECT_EQ(host::dsp_entries().front().routine, voices == 1 ? ondavi_perform : ondavi_perform_voices);
+                    EXPECT_EQ(host::dsp_entries().front().routine,
+                              voices == 1 ? ondavi_perform : ondavi_perform_voices);
                     for (int b = 0; b < 3; ++b)
                         ASSERT_TRUE(v.block(b)) << wave << " approximate " << approximate << " widths " << widths;
                     host::destroy(x);

@@ -45,8 +45,8 @@ TEST_F(PartialSums, QuotedValues)
     EXPECT_NEAR(ondavi_sawwavepart(1, 1, 0.25f), 0.636620, 5e-7);
     EXPECT_NEAR(ondavi_sawwavepart(3, 3, 0.25f), -0.212207, 5e-7);
     EXPECT_TRUE(same_bits(ondavi_sawwavepart(1, 1, 0.25f), static_cast<float>(0.6366197723675814)));
-    EXPECT_TRUE(same_bits(ondavi_trianglepart(3, 3, 0.25f),
-                          static_cast<float>((-1.0 / 9.0) * -1.0 * 0.8105694691387022)));
+    EXPECT_TRUE(
+        same_bits(ondavi_trianglepart(3, 3, 0.25f), static_cast<float>((-1.0 / 9.0) * -1.0 * 0.8105694691387022)));
 }
 
 TEST_F(PartialSums, ZeroAtPhaseZeroAndForAnEmptyRange)
@@ -80,9 +80,15 @@ TEST_F(PartialSums, VisitsItsHarmonicsInOrder)
         {"square, even first", ondavi_squarepart, 2, 8, {2, 4, 6, 8}},
         {"triangle", ondavi_trianglepart, 13, 16, {13, 15}},
         {"triangle, one term", ondavi_trianglepart, 17, 17, {17}},
-        {"square up to UINT_MAX does not wrap", ondavi_squarepart, 4294967291u, 4294967295u,
+        {"square up to UINT_MAX does not wrap",
+         ondavi_squarepart,
+         4294967291u,
+         4294967295u,
          {4294967291.0f, 4294967293.0f, 4294967295.0f}},
-        {"saw up to UINT_MAX does not wrap", ondavi_sawwavepart, 4294967294u, 4294967295u,
+        {"saw up to UINT_MAX does not wrap",
+         ondavi_sawwavepart,
+         4294967294u,
+         4294967295u,
          {4294967294.0f, 4294967295.0f}},
     };
     const float phase = 0.3f;
@@ -121,17 +127,20 @@ float reference_sum(int series, unsigned first, unsigned last, float phase)
             t += sign * (sine / static_cast<double>(kf * kf));
     }
     switch (series) {
-    case 0: return static_cast<float>(s * 0.6366197723675814);
-    case 1: return static_cast<float>(s * 1.2732395447351628);
-    case 2: return static_cast<float>(t * 0.8105694691387022);
-    default: return static_cast<float>((t * 1.2732395447351628 - s) * 0.6366197723675814);
+    case 0:
+        return static_cast<float>(s * 0.6366197723675814);
+    case 1:
+        return static_cast<float>(s * 1.2732395447351628);
+    case 2:
+        return static_cast<float>(t * 0.8105694691387022);
+    default:
+        return static_cast<float>((t * 1.2732395447351628 - s) * 0.6366197723675814);
     }
 }
 
 TEST_F(PartialSums, MatchTheSlowSumToTheBit)
 {
-    const t_partialfunc series[] = {ondavi_sawwavepart, ondavi_squarepart, ondavi_trianglepart,
-                                    ondavi_sawtrianglepart};
+    const t_partialfunc series[] = {ondavi_sawwavepart, ondavi_squarepart, ondavi_trianglepart, ondavi_sawtrianglepart};
     std::mt19937 rng(22);
     std::uniform_real_distribution<float> phase(-2.0f, 2.0f);
     for (int i = 0; i < 4000; ++i) {

@@ -149,8 +149,7 @@ TEST(Interp4, MatchesTheStepsToTheBit)
             const unsigned index = rng() % ONDAVI_TABSIZE;
             // Fractions of every size, down to the ones where 1 - f is not a float.
             const float f = i % 3 ? unit(rng) : std::ldexp(unit(rng), -static_cast<int>(rng() % 40));
-            ASSERT_TRUE(same_bits(ondavi_interp4(table.data(), index, f),
-                                  reference_interp4(table.data(), index, f)));
+            ASSERT_TRUE(same_bits(ondavi_interp4(table.data(), index, f), reference_interp4(table.data(), index, f)));
         }
     }
 }
@@ -186,8 +185,8 @@ TEST(Lookup4, IsTheInterpolationAtTheSplit)
     for (int i = 0; i < 10000; ++i) {
         const float p = phase(rng);
         const t_ondavi_split split = reference_split(p);
-        ASSERT_TRUE(same_bits(ondavi_lookup4(table.data(), p),
-                              ondavi_interp4(table.data(), split.index, split.fraction)));
+        ASSERT_TRUE(
+            same_bits(ondavi_lookup4(table.data(), p), ondavi_interp4(table.data(), split.index, split.fraction)));
     }
     // Index 2047 with fraction 1 reads up to point 2050 and no further (ASan
     // watches) and gives point 2049, at phase 1.

@@ -35,21 +35,23 @@ struct Voice {
     const char *name;
     float approximate;
 };
-const Voice voices[] = {{"saw", 0},      {"rsaw", 0},     {"square", 0},       {"triangle", 0},
-                        {"sawtriangle", 0}, {"pulse", 0}, {"saw", 1},          {"rsaw", 1},
-                        {"square", 1},   {"triangle", 1}, {"sawtriangle", 1},  {"pulse", 1}};
+const Voice voices[] = {{"saw", 0}, {"rsaw", 0}, {"square", 0}, {"triangle", 0}, {"sawtriangle", 0}, {"pulse", 0},
+                        {"saw", 1}, {"rsaw", 1}, {"square", 1}, {"triangle", 1}, {"sawtriangle", 1}, {"pulse", 1}};
 constexpr int block_length = 256;
 
-std::vector<t_sample> sweep(float from, float to) {
+std::vector<t_sample> sweep(float from, float to)
+{
     std::vector<t_sample> v(block_length);
     for (int i = 0; i < block_length; ++i)
         v[i] = from * std::pow(to / from, static_cast<float>(i) / (block_length - 1));
     return v;
 }
 
-std::vector<t_sample> widths() {
+std::vector<t_sample> widths()
+{
     std::vector<t_sample> v(block_length);
-    for (int i = 0; i < block_length; ++i) v[i] = -0.5f + 2.0f * static_cast<float>(i) / block_length;
+    for (int i = 0; i < block_length; ++i)
+        v[i] = -0.5f + 2.0f * static_cast<float>(i) / block_length;
     return v;
 }
 
@@ -57,37 +59,44 @@ using Blocks = std::vector<std::vector<t_sample>>;
 
 // Creates every voice (the first creation builds the tables), renders its
 // first block and deletes them all again, which tears the tables down.
-Blocks render_voices() {
+Blocks render_voices()
+{
     std::vector<t_ondavi *> xs;
     for (const Voice &v : voices) {
         xs.push_back(static_cast<t_ondavi *>(
             host::create({sym(v.name), flt(0), flt(ONDAVI_MAXHARMONICS), flt(0), flt(v.approximate)})));
         EXPECT_NE(xs.back(), nullptr) << v.name;
-        if (!xs.back()) return {};
+        if (!xs.back())
+            return {};
     }
     Blocks out;
-    for (t_ondavi *x : xs) out.push_back(objtest::run_block(x, 44100, sweep(20, 16000), widths()));
-    for (t_ondavi *x : xs) host::destroy(x);
+    for (t_ondavi *x : xs)
+        out.push_back(objtest::run_block(x, 44100, sweep(20, 16000), widths()));
+    for (t_ondavi *x : xs)
+        host::destroy(x);
     return out;
 }
 
-bool same_bits(const Blocks &a, const Blocks &b) {
-    if (a.size() != b.size()) return false;
+bool same_bits(const Blocks &a, const Blocks &b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].size() != b[i].size() ||
-            std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(t_sample)) != 0)
+        if (a[i].size() != b[i].size() || std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(t_sample)) != 0)
             return false;
     return true;
 }
 
 class CreationOutOfMemory : public testing::TestWithParam<size_t> {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         objtest::register_class();
         ASSERT_EQ(ondavi_count, 0);
         reference_ = render_voices();
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(ondavi_count, 0);
         ASSERT_EQ(reference_.size(), std::size(voices));
         host::reset();
@@ -95,10 +104,11 @@ protected:
     void TearDown() override { host::fail_allocation(0); }
 
     // Allocation k of the build fails.
-    void fail_creation(size_t k, Before before) {
-        SCOPED_TRACE(before == Before::load ? "first creation after loading"
-                                            : "creation after a teardown");
-        if (before == Before::load) ondavi_sin = nullptr;  // as the object is loaded
+    void fail_creation(size_t k, Before before)
+    {
+        SCOPED_TRACE(before == Before::load ? "first creation after loading" : "creation after a teardown");
+        if (before == Before::load)
+            ondavi_sin = nullptr;  // as the object is loaded
         host::reset();
         const size_t held_bytes = host::bytes_outstanding();
         const size_t held_blocks = host::blocks_outstanding();
@@ -119,11 +129,13 @@ protected:
         EXPECT_EQ(lines[0].text, "ondavi~: creating look up tables");
         EXPECT_EQ(lines[1].kind, host::Line::Error);
         EXPECT_EQ(lines[1].text.rfind("ondavi~: ", 0), 0u) << lines[1].text;
-        if (x) host::destroy(x);
+        if (x)
+            host::destroy(x);
     }
 
     // The next creation with memory builds everything and sounds as before.
-    void recover() {
+    void recover()
+    {
         host::reset();
         const Blocks again = render_voices();
         EXPECT_EQ(host::allocations(), ondavi_test::build_allocations);
@@ -143,17 +155,19 @@ protected:
 // one, about a tenth of a second each.
 constexpr size_t chunk = 16;
 
-TEST_P(CreationOutOfMemory, FailsCleanlyAndTheNextCreationWorks) {
+TEST_P(CreationOutOfMemory, FailsCleanlyAndTheNextCreationWorks)
+{
     const size_t first = GetParam();
     const size_t last = std::min(first + chunk - 1, ondavi_test::build_allocations);
     for (size_t k = first; k <= last; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " +
-                     std::to_string(ondavi_test::build_allocations) + " fails");
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(ondavi_test::build_allocations) +
+                     " fails");
         fail_creation(k, Before::load);
         recover();  // ends with a teardown
         fail_creation(k, Before::teardown);
         recover();
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
     }
     // For scripts/reliability-report.sh.
     std::printf("creation-out-of-memory: allocations %zu to %zu of %zu failed, each after loading and "

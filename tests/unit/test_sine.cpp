@@ -14,9 +14,9 @@ using SineTable = CoreTables;
 TEST_F(SineTable, ExactAndDriftingPoints)
 {
     const float *t = ondavi_sin_table;
-    EXPECT_TRUE(same_bits(t[1], 0.0f));       // phase 0
-    EXPECT_TRUE(same_bits(t[513], 1.0f));     // phase 1/4
-    EXPECT_TRUE(same_bits(t[1537], -1.0f));   // phase 3/4
+    EXPECT_TRUE(same_bits(t[1], 0.0f));      // phase 0
+    EXPECT_TRUE(same_bits(t[513], 1.0f));    // phase 1/4
+    EXPECT_TRUE(same_bits(t[1537], -1.0f));  // phase 3/4
     // The angle is summed in single precision and drifts above j * 2pi/2048:
     // phase 1/2 and phase 1 are visibly not 0.
     EXPECT_NEAR(t[1025], -7.9552e-6, 1e-10);
@@ -30,8 +30,7 @@ TEST_F(SineTable, ExactAndDriftingPoints)
 
 TEST_F(SineTable, StepIsTwoPiOver2048InSinglePrecision)
 {
-    EXPECT_TRUE(same_bits(static_cast<double>(static_cast<float>(6.283185307179586 / 2048)),
-                          0.003067961661145091));
+    EXPECT_TRUE(same_bits(static_cast<double>(static_cast<float>(6.283185307179586 / 2048)), 0.003067961661145091));
     // Point 2049 is the sine of the summed angle 6.283202171325684.
     EXPECT_TRUE(same_bits(ondavi_sin_table[2049], std::sin(6.283202171325684f)));
 }
@@ -47,10 +46,9 @@ TEST_F(SineTable, FourPointSource)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const SourceCase cases[] = {
-        {0.0f, 0.0, 0.0},        {0.25f, 1.0, 0.0},      {0.5f, -7.9552e-6, 1e-10},
-        {0.75f, -1.0, 0.0},      {1.0f, 0.0, 0.0},       {300.25f, 1.0, 0.0},
-        {0.1f, 0.58778596, 1e-8}, {nan, 0.0, 0.0},       {inf, 0.0, 0.0},
-        {-inf, 0.0, 0.0},        {-0.75f, 1.0, 0.0},     {1e30f, 0.0, 0.0},
+        {0.0f, 0.0, 0.0}, {0.25f, 1.0, 0.0},   {0.5f, -7.9552e-6, 1e-10}, {0.75f, -1.0, 0.0},
+        {1.0f, 0.0, 0.0}, {300.25f, 1.0, 0.0}, {0.1f, 0.58778596, 1e-8},  {nan, 0.0, 0.0},
+        {inf, 0.0, 0.0},  {-inf, 0.0, 0.0},    {-0.75f, 1.0, 0.0},        {1e30f, 0.0, 0.0},
     };
     for (const SourceCase &c : cases) {
         SCOPED_TRACE(c.phase);

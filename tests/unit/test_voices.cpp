@@ -7,9 +7,9 @@
 #include <random>
 
 #include "block/voices.h"
-#include "object/perform.h"
 #include "core_tables.h"
 #include "fastpath_support.h"
+#include "object/perform.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ struct Case {
 
 float wild_value(std::mt19937 &random)
 {
-    static const float values[] = {0.0f, -0.0f, -1.0f, nan_f, inf_f, -inf_f, 1e-6f, 1e-44f, 1e-30f, 22049.0f,
-                                   22050.0f, 30000.0f, 1e30f, 3e38f, 20.0f, 440.0f, 86.1328125f, 0.5f};
+    static const float values[] = {0.0f,     -0.0f,    -1.0f,    nan_f, inf_f, -inf_f, 1e-6f,  1e-44f,      1e-30f,
+                                   22049.0f, 22050.0f, 30000.0f, 1e30f, 3e38f, 20.0f,  440.0f, 86.1328125f, 0.5f};
     return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(random)];
 }
 
@@ -49,25 +49,37 @@ std::vector<float> frequencies(const Case &c, int v, std::mt19937 &random)
     for (int t = 0; t < total; ++t) {
         float &x = f[static_cast<size_t>(t)];
         switch (c.input) {
-        case t_input::chord: x = 55.0f * std::pow(2.0f, static_cast<float>(v % 48) / 7.0f); break;
-        case t_input::unison: x = 110.0f * (1.0f + 0.0013f * static_cast<float>(v - c.voices / 2)); break;
-        case t_input::noise: x = any(random); break;
+        case t_input::chord:
+            x = 55.0f * std::pow(2.0f, static_cast<float>(v % 48) / 7.0f);
+            break;
+        case t_input::unison:
+            x = 110.0f * (1.0f + 0.0013f * static_cast<float>(v - c.voices / 2));
+            break;
+        case t_input::noise:
+            x = any(random);
+            break;
         case t_input::sweeps: {
             const double u = static_cast<double>(t) / total;
             x = static_cast<float>((20.0 + v) * std::pow(1000.0, v % 2 ? u : 1.0 - u));
             break;
         }
-        case t_input::silences: x = rare(random) || (t / 7 + v) % 5 == 0 ? 0.0f : 300.0f + 50.0f * v; break;
-        case t_input::ties: x = low(random); break;
-        case t_input::wild: x = rare(random) ? wild_value(random) : (v % 3 ? 1234.0f : wild_value(random)); break;
+        case t_input::silences:
+            x = rare(random) || (t / 7 + v) % 5 == 0 ? 0.0f : 300.0f + 50.0f * v;
+            break;
+        case t_input::ties:
+            x = low(random);
+            break;
+        case t_input::wild:
+            x = rare(random) ? wild_value(random) : (v % 3 ? 1234.0f : wild_value(random));
+            break;
         }
     }
     return f;
 }
 
 struct Outcome {
-    std::vector<std::vector<float>> out;      // per voice, the whole run
-    std::vector<std::vector<uint64_t>> phase; // per voice, x_phase after each block
+    std::vector<std::vector<float>> out;       // per voice, the whole run
+    std::vector<std::vector<uint64_t>> phase;  // per voice, x_phase after each block
 };
 
 // Each voice alone through the plain path of a single-channel record.
@@ -114,7 +126,8 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
     for (int b = 0; b < c.blocks; ++b) {
         for (int v = 0; v <= V; ++v)
             for (int i = 0; i < n; ++i)
-                fbuf[static_cast<size_t>(v * n + i)] = v < V ? f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)] : 1.0f;
+                fbuf[static_cast<size_t>(v * n + i)] =
+                    v < V ? f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)] : 1.0f;
         for (int v = 0; v < wchans; ++v)
             for (int i = 0; i < n; ++i)
                 wbuf[static_cast<size_t>(v * n + i)] = w[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
@@ -179,8 +192,8 @@ void expect_voices(const Case &c, const Evaluator &e)
         for (int v = 0; v < c.voices; ++v) {
             const size_t k = static_cast<size_t>(v);
             ASSERT_TRUE(same_samples(actual.out[k], expected.out[k]))
-                << c.what << ", " << e.name << ", " << isa_name(isa) << ", voice " << v << " of " << c.voices
-                << ", n " << c.n;
+                << c.what << ", " << e.name << ", " << isa_name(isa) << ", voice " << v << " of " << c.voices << ", n "
+                << c.n;
             ASSERT_EQ(actual.phase[k], expected.phase[k])
                 << c.what << ", " << e.name << ", " << isa_name(isa) << ", voice " << v;
         }

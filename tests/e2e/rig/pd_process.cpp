@@ -1,5 +1,7 @@
 #include "pd_process.h"
 
+#include "host_console.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,58 +21,72 @@ namespace pdrig {
 
 namespace {
 
-std::vector<std::string> split_words(const std::string &text) {
+std::vector<std::string> split_words(const std::string &text)
+{
     std::vector<std::string> words;
     std::istringstream in(text);
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;)
+        words.push_back(word);
     return words;
 }
 
 }  // namespace
 
-Host Host::from_build() {
+Host Host::from_build()
+{
 #if defined(ONDAVI_PD_BINARY) && defined(ONDAVI_MODULE_DIR)
     Host host{{ONDAVI_PD_BINARY}, ONDAVI_MODULE_DIR};
 #else
     Host host{{"pd"}, "."};
 #endif
-    if (const char *pd = std::getenv("ONDAVI_PD"); pd && *pd) host.pd = split_words(pd);
-    if (const char *dir = std::getenv("ONDAVI_MODULE_DIR"); dir && *dir) host.module_dir = dir;
+    if (const char *pd = std::getenv("ONDAVI_PD"); pd && *pd)
+        host.pd = split_words(pd);
+    if (const char *dir = std::getenv("ONDAVI_MODULE_DIR"); dir && *dir)
+        host.module_dir = dir;
     if (const char *slow = std::getenv("ONDAVI_PD_SLOWDOWN"); slow && *slow)
         host.slowdown = std::max(1.0, std::strtod(slow, nullptr));
     return host;
 }
 
-WorkDir::WorkDir() {
+WorkDir::WorkDir()
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "ondavi-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-WorkDir::~WorkDir() {
+WorkDir::~WorkDir()
+{
     std::error_code ignored;
-    if (!keep_) std::filesystem::remove_all(path_, ignored);
+    if (!keep_)
+        std::filesystem::remove_all(path_, ignored);
 }
 
 namespace {
 
-std::vector<std::string> read_lines(const std::string &path) {
+std::vector<std::string> read_lines(const std::string &path)
+{
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 // Waits for the child; kills it (that one pid only) when time runs out.
-RunResult wait_for(pid_t pid, double timeout_seconds) {
+RunResult wait_for(pid_t pid, double timeout_seconds)
+{
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration<double>(timeout_seconds);
     RunResult result;
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0) throw std::runtime_error("waitpid failed");
+        if (done == pid)
+            break;
+        if (done < 0)
+            throw std::runtime_error("waitpid failed");
         if (clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -85,7 +101,8 @@ RunResult wait_for(pid_t pid, double timeout_seconds) {
 
 }  // namespace
 
-RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, double timeout_seconds) {
+RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, double timeout_seconds)
+{
     const std::filesystem::path patch_path(patch);
     const std::string dir = patch_path.parent_path().string();
     const std::string log = (patch_path.parent_path() / "console.txt").string();
@@ -93,11 +110,11 @@ RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, do
     const std::string name = patch_path.filename().string();
 
     std::vector<std::string> args = host.pd;
-    args.insert(args.end(), {"-nogui", "-nosound", "-nomidi", "-batch", "-nrt",
-                                  "-stderr", "-noprefs", "-r", rate, "-path", host.module_dir,
-                             "-open", name});
+    args.insert(args.end(), {"-nogui", "-nosound", "-nomidi", "-batch", "-nrt", "-stderr", "-noprefs", "-r", rate,
+                             "-path", host.module_dir, "-open", name});
     std::vector<char *> argv;
-    for (auto &a : args) argv.push_back(a.data());
+    for (auto &a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     // stdout and stderr both go to the log; stdin is closed off.
@@ -113,10 +130,12 @@ RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, do
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + args[0]);
 
     RunResult result = wait_for(pid, timeout_seconds * host.slowdown);
-    result.console = read_lines(log);
+    result.printed = read_lines(log);
+    result.console = common_console(result.printed);
     return result;
 }
 

@@ -24,9 +24,10 @@ struct Host {
 };
 
 struct RunResult {
-    bool finished = false;   // exited before the timeout (else it was killed)
-    int exit_status = -1;    // its exit status when it finished normally
-    std::vector<std::string> console;  // stderr, line by line
+    bool finished = false;             // exited before the timeout (else it was killed)
+    int exit_status = -1;              // its exit status when it finished normally
+    std::vector<std::string> printed;  // stderr, line by line, as Pd printed it
+    std::vector<std::string> console;  // the same in the one form of common_console()
 };
 
 // A scratch directory of its own for each run, so that runs can go in
@@ -50,7 +51,6 @@ private:
 // Runs `pd -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r RATE
 // -path MODULE_DIR -open PATCH` in the patch's directory.  A patch that does
 // not quit by itself is killed after timeout_seconds.
-RunResult run_pd(const Host &host, const std::string &patch, int sample_rate,
-                 double timeout_seconds = 30);
+RunResult run_pd(const Host &host, const std::string &patch, int sample_rate, double timeout_seconds = 30);
 
 }  // namespace pdrig

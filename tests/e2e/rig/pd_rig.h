@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "host_console.h"
 #include "pd_process.h"
 #include "recorded.h"
 #include "scaffold.h"

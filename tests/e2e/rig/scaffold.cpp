@@ -11,28 +11,37 @@ namespace {
 // [soundfiler] reads and writes at most 64 channels per file.
 constexpr size_t kMaxChannels = 64;
 
-std::string numbered(const std::string &prefix, size_t count) {
+std::string numbered(const std::string &prefix, size_t count)
+{
     std::string out;
-    for (size_t i = 0; i < count; ++i) out += " " + prefix + std::to_string(i);
+    for (size_t i = 0; i < count; ++i)
+        out += " " + prefix + std::to_string(i);
     return out;
 }
 
 // [t b b ... b] with n outlets.
-std::string bangs(size_t n) {
+std::string bangs(size_t n)
+{
     std::string out = "t";
-    for (size_t i = 0; i < n; ++i) out += " b";
+    for (size_t i = 0; i < n; ++i)
+        out += " b";
     return out;
 }
 
 }  // namespace
 
-Scaffold::Scaffold(int length, int block) : length_(length), block_(block) {
-    if (length <= 0 || block <= 0) throw std::invalid_argument("Scaffold: length and block must be > 0");
+Scaffold::Scaffold(int length, int block) : length_(length), block_(block)
+{
+    if (length <= 0 || block <= 0)
+        throw std::invalid_argument("Scaffold: length and block must be > 0");
 }
 
-int Scaffold::input(std::vector<float> samples) {
-    if (inputs_.size() == kMaxChannels) throw std::length_error("Scaffold: too many inputs");
-    if (samples.size() > static_cast<size_t>(length_)) throw std::length_error("Scaffold: input too long");
+int Scaffold::input(std::vector<float> samples)
+{
+    if (inputs_.size() == kMaxChannels)
+        throw std::length_error("Scaffold: too many inputs");
+    if (samples.size() > static_cast<size_t>(length_))
+        throw std::length_error("Scaffold: input too long");
     samples.resize(static_cast<size_t>(length_), 0.0f);
     const std::string name = "in" + std::to_string(inputs_.size());
     inputs_.push_back(std::move(samples));
@@ -41,8 +50,10 @@ int Scaffold::input(std::vector<float> samples) {
     return players_.back();
 }
 
-int Scaffold::record(int box, int outlet) {
-    if (recorders_.size() == kMaxChannels) throw std::length_error("Scaffold: too many recordings");
+int Scaffold::record(int box, int outlet)
+{
+    if (recorders_.size() == kMaxChannels)
+        throw std::length_error("Scaffold: too many recordings");
     const std::string name = "rec" + std::to_string(recorders_.size());
     main_.obj("table " + name + " " + std::to_string(length_));
     recorders_.push_back(main_.obj("tabwrite~ " + name));
@@ -50,17 +61,21 @@ int Scaffold::record(int box, int outlet) {
     return static_cast<int>(recorders_.size()) - 1;
 }
 
-int Scaffold::message(int sample, const std::string &text) {
-    if (sample < 0) throw std::invalid_argument("Scaffold: negative message time");
+int Scaffold::message(int sample, const std::string &text)
+{
+    if (sample < 0)
+        throw std::invalid_argument("Scaffold: negative message time");
     int box = main_.msg(text);
     messages_[sample].push_back(box);
     return box;
 }
 
-std::vector<std::string> Scaffold::lines() const {
+std::vector<std::string> Scaffold::lines() const
+{
     Canvas top = top_;
     Canvas main = main_;
-    if (block_ != 64) main.obj("block~ " + std::to_string(block_));
+    if (block_ != 64)
+        main.obj("block~ " + std::to_string(block_));
 
     int start = main.obj("t b b b");
     main.connect(main.obj("loadbang"), 0, start, 0);
@@ -70,8 +85,10 @@ std::vector<std::string> Scaffold::lines() const {
         main.connect(read, 0, main.obj("soundfiler"), 0);
     }
     main.connect(start, 1, main.msg("; pd dsp 1"), 0);
-    for (int box : players_) main.connect(start, 0, box, 0);
-    for (int box : recorders_) main.connect(start, 0, box, 0);
+    for (int box : players_)
+        main.connect(start, 0, box, 0);
+    for (int box : recorders_)
+        main.connect(start, 0, box, 0);
 
     for (const auto &[sample, boxes] : messages_) {
         int delay = main.obj("delay " + std::to_string(sample) + " 1 samp");
@@ -106,8 +123,10 @@ std::vector<std::string> Scaffold::lines() const {
     return top.lines();
 }
 
-Output Scaffold::run(const Host &host, const WorkDir &dir, int sample_rate, double timeout) const {
-    if (!inputs_.empty()) write_wav(dir.file("in.wav"), inputs_, sample_rate);
+Output Scaffold::run(const Host &host, const WorkDir &dir, int sample_rate, double timeout) const
+{
+    if (!inputs_.empty())
+        write_wav(dir.file("in.wav"), inputs_, sample_rate);
     write_lines(dir.file("patch.pd"), lines());
     Output out;
     out.run = run_pd(host, dir.file("patch.pd"), sample_rate, timeout);

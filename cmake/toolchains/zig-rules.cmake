@@ -1,0 +1,7 @@
+# Read after CMake's platform rules in a zig-*.cmake build.
+if(CMAKE_SYSTEM_NAME STREQUAL "Darwin")
+  # The loadable object: a dynamic library linked by zig-link-macos.sh (Pd
+  # loads bundles and dynamic libraries alike, with dlopen).
+  set(CMAKE_SHARED_MODULE_CREATE_CXX_FLAGS "")
+  set(CMAKE_CXX_CREATE_SHARED_MODULE "${ONDAVI_ZIG_TOOLS}/module <TARGET> <OBJECTS> <LINK_LIBRARIES>")
+endif()

@@ -1,0 +1,49 @@
+#include "host_console.h"
+
+namespace pdrig {
+
+namespace {
+
+const std::string kFailed = "... couldn't create";
+
+// How one Pd version prints a failed creation: a prefix before the echoed
+// text, and the line that follows it.
+struct FailedCreation {
+    std::string echo_prefix;
+    std::string failed;
+};
+
+const FailedCreation kForms[] = {
+    {"verbose(0): ", "verbose(1): " + kFailed},  // Pd 0.53
+    {"", "error: " + kFailed},                   // Pd 0.54 on
+};
+
+const std::string kNoWatchdog = "disabling real-time priority due to missing pd-watchdog (";
+
+}  // namespace
+
+std::vector<std::string> couldnt_create(const std::string &text) { return {text, kFailed}; }
+
+std::vector<std::string> common_console(const std::vector<std::string> &printed)
+{
+    std::vector<std::string> out;
+    for (const auto &line : printed) {
+        if (line.starts_with(kNoWatchdog))
+            continue;
+        bool host_line = false;
+        // Pd prints the echo immediately before the failure line, so the
+        // line before it is Pd's echo and not the object's.
+        for (const auto &form : kForms)
+            if (line == form.failed && !out.empty() && out.back().starts_with(form.echo_prefix)) {
+                out.back().erase(0, form.echo_prefix.size());
+                out.push_back(kFailed);
+                host_line = true;
+                break;
+            }
+        if (!host_line)
+            out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace pdrig
