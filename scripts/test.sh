@@ -54,6 +54,14 @@ build_preset() {
   builds+=("$1 $((SECONDS - start)) s")
 }
 
+# needs PRESET COMMAND...: runs a command that uses a preset's build, once
+# that has built.
+needs() {
+  [ "${ready[$1]}" = 1 ] || { echo "test.sh: the $1 build failed" >&2; return 1; }
+  shift
+  "$@"
+}
+
 # Tests outside the four labels would be skipped: they run as a stage of
 # their own.
 unlabelled() {
@@ -76,6 +84,8 @@ stage sanitizers tests_of asan unit
 
 build_preset portable
 stage portable tests_of portable unit
+
+stage "linux hosts" needs tests scripts/test-hosts.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
