@@ -11,10 +11,10 @@
 # A failing step does not stop the others; the run ends with one line per
 # step and fails if any step did.  ONDAVI_JOBS: parallel jobs (nproc).
 #
-# Under qemu the out-of-memory sweep of the unit tests runs its first and
-# last chunks only (the arm64 and armhf test presets): every allocation
-# point costs two table builds, four fifths of the emulated run, and the
-# native runs sweep them all.
+# Under qemu the unit tests run as four processes (GoogleTest's shards) and
+# the out-of-memory sweep takes its first and last chunks (tests/CMakeLists.txt,
+# ONDAVI_EMULATED): every process and every table build costs tens of times
+# more there, and the native runs sweep every allocation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ONDAVI_JOBS:-$(nproc)}
