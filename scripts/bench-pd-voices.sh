@@ -16,22 +16,28 @@
 # and, as min_ratio, the same ratio of the fastest runs.
 #
 # Usage: scripts/bench-pd-voices.sh [path/to/dir/with/ondavi~.pd_linux]
-# Environment (defaults in brackets): PD [pd] (a Pd 0.54 or later), TOTAL
-#   [256], VOICES [8 16 64], DURATION [2], REPS [5], RATE [44100],
-#   WAVES [saw rsaw square triangle sawtriangle pulse], MODES [approximate
-#   exact], FREQS [110 1234 4321 mixed] (mixed: voice k at 55 Hz times
-#   2^((k mod 36) / 7), a chord over five octaves).
+#   (default build/perf: `cmake --preset perf && cmake --build --preset perf`)
+# Environment (defaults in brackets): ONDAVI_PD, the command that starts a
+#   Pd 0.54 or later [pd] (scripts/lib/pd.sh; `scripts/hosts.sh pd055`
+#   prepares one), TOTAL [256], VOICES [8 16 64], DURATION [2], REPS [5],
+#   RATE [44100], WAVES [saw rsaw square triangle sawtriangle pulse],
+#   MODES [approximate exact], FREQS [110 1234 4321 mixed] (mixed: voice k at
+#   55 Hz times 2^((k mod 36) / 7), a chord over five octaves).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-objdir=$(realpath "${1:-build-perf}")
+objdir=$(realpath "${1:-build/perf}")
 [[ -f "$objdir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $objdir" >&2; exit 1; }
 TOTAL=${TOTAL:-256} VOICES=${VOICES:-"8 16 64"} SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5}
 RATE=${RATE:-44100}
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
 MODES=${MODES:-"approximate exact"}
 FREQS=${FREQS:-"110 1234 4321 mixed"}
-PD=${PD:-pd}
+pd_rate=$RATE
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
+# shellcheck source=lib/bench.sh
+. scripts/lib/bench.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,63 +45,35 @@ pitch() { awk -v f="$1" -v k="$2" 'BEGIN { if (f == "mixed") printf "%.4f", 55 *
 
 # patch FILE V FREQ KIND [OBJECT]: KIND ondavi (TOTAL / V copies of OBJECT on
 # the V-channel signal), osc (TOTAL [osc~], copy i on [sig~] i mod V) or
-# empty.
+# empty (the sources alone).
 patch() {
     local file=$1 v=$2 freq=$3 kind=$4 object=${5:-}
-    local k i n
-    {
-        echo "#N canvas 0 0 800 600 12;"
-        echo "#X obj 10 10 loadbang;"                        # 0
-        echo "#X obj 10 40 t b b b;"                         # 1
-        echo "#X msg 10 70 \\; pd dsp 1;"                    # 2
-        echo "#X obj 10 100 realtime;"                       # 3
-        echo "#X obj 10 130 delay $((SECONDS_LOGICAL * 1000));"  # 4
-        echo "#X obj 10 160 t b b;"                          # 5
-        echo "#X obj 10 190 print ELAPSED;"                  # 6
-        echo "#X msg 10 220 \\; pd quit;"                    # 7
-        echo "#X obj 200 10 sig~ 0.3;"                       # 8: pulse width
-        echo "#X obj 200 40 snake~ in $v;"                   # 9
-        for ((k = 0; k < v; k++)); do                        # 10 .. 10 + v - 1
-            echo "#X obj 300 $((10 + k)) sig~ $(pitch "$freq" "$k");"
+    local width snake box k i
+    local sources=()
+    pd_patch "$file" 800 600
+    bench_pd_timer "$SECONDS_LOGICAL"
+    pd_obj width 200 10 sig~ 0.3
+    pd_obj snake 200 40 snake~ in "$v"
+    for ((k = 0; k < v; k++)); do
+        pd_obj box 300 $((10 + k)) sig~ "$(pitch "$freq" "$k")"
+        pd_connect "$box" 0 "$snake" "$k"
+        sources+=("$box")
+    done
+    if [[ $kind == ondavi ]]; then
+        for ((i = 0; i < TOTAL / v; i++)); do
+            pd_obj box 400 $((10 + i)) "$object"
+            pd_connect "$snake" 0 "$box" 0
+            pd_connect "$width" 0 "$box" 2
         done
-        n=0
-        if [[ $kind == ondavi ]]; then
-            n=$((TOTAL / v))
-            for ((i = 0; i < n; i++)); do echo "#X obj 400 $((10 + i)) $object;"; done
-        elif [[ $kind == osc ]]; then
-            n=$TOTAL
-            for ((i = 0; i < n; i++)); do echo "#X obj 400 $((10 + i)) osc~;"; done
-        fi
-        echo "#X connect 0 0 1 0;"
-        echo "#X connect 1 2 2 0;"
-        echo "#X connect 1 1 3 0;"
-        echo "#X connect 1 0 4 0;"
-        echo "#X connect 4 0 5 0;"
-        echo "#X connect 5 1 3 1;"
-        echo "#X connect 3 0 6 0;"
-        echo "#X connect 5 0 7 0;"
-        for ((k = 0; k < v; k++)); do echo "#X connect $((10 + k)) 0 9 $k;"; done
-        for ((i = 0; i < n; i++)); do
-            if [[ $kind == ondavi ]]; then
-                echo "#X connect 9 0 $((10 + v + i)) 0;"
-                echo "#X connect 8 0 $((10 + v + i)) 2;"
-            else
-                echo "#X connect $((10 + i % v)) 0 $((10 + v + i)) 0;"
-            fi
+    elif [[ $kind == osc ]]; then
+        for ((i = 0; i < TOTAL; i++)); do
+            pd_obj box 400 $((10 + i)) osc~
+            pd_connect "${sources[$((i % v))]}" 0 "$box" 0
         done
-    } >"$file"
+    fi
 }
 
-# run FILE: the elapsed milliseconds that the patch prints.
-run() {
-    "$PD" -nogui -nosound -nomidi -batch -nrt -stderr -noprefs -r "$RATE" -path "$objdir" \
-        -open "$1" 2>&1 | awk '/^ELAPSED:/ {print $2}'
-}
-
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-printf '# TOTAL=%s DURATION=%s REPS=%s RATE=%s, %s, %s\n' "$TOTAL" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
-    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$("$PD" -version 2>&1 | head -1)"
+printf '# TOTAL=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$TOTAL" "$SECONDS_LOGICAL" "$REPS" "$RATE" "$(bench_machine)"
 printf '%-12s %-11s %6s %6s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq voices \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for v in $VOICES; do
@@ -106,24 +84,9 @@ for v in $VOICES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
                 patch "$work/ondavi.pd" "$v" "$freq" ondavi "ondavi~ $wave 0 1104 0 $approx"
-                : >"$work/t_ondavi"; : >"$work/t_osc"; : >"$work/t_empty"
-                for ((r = 0; r < REPS; r++)); do
-                    run "$work/ondavi.pd" >>"$work/t_ondavi"
-                    run "$work/osc.pd" >>"$work/t_osc"
-                    run "$work/empty.pd" >>"$work/t_empty"
-                done
-                mo=$(median <"$work/t_ondavi"); mc=$(median <"$work/t_osc"); me=$(median <"$work/t_empty")
-                lo=$(sort -g "$work/t_ondavi" | head -1); lc=$(sort -g "$work/t_osc" | head -1)
-                le=$(sort -g "$work/t_empty" | head -1)
-                awk -v w="$wave" -v m="$mode" -v f="$freq" -v v="$v" -v mo="$mo" -v mc="$mc" \
-                    -v me="$me" -v lo="$lo" -v lc="$lc" -v le="$le" -v k="$TOTAL" -v t="$SECONDS_LOGICAL" \
-                    -v r="$RATE" 'BEGIN {
-                        scale = 1e6 / (k * t * r)  # ms per run to ns per voice and sample
-                        no = mo - me; nc = mc - me
-                        printf "%-12s %-11s %6s %6s %9.1f %9.1f %9.1f %8.2f %8.2f %7.2f %9.2f\n",
-                               w, m, f, v, mo, mc, me, no * scale, nc * scale, (nc > 0 ? no / nc : 0),
-                               (lc - le > 0 ? (lo - le) / (lc - le) : 0)
-                    }'
+                bench_alternate "$REPS" bench_pd_run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
+                printf '%-12s %-11s %6s %6s ' "$wave" "$mode" "$freq" "$v"
+                bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$TOTAL" "$SECONDS_LOGICAL" "$RATE"
             done
         done
     done

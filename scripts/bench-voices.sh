@@ -6,26 +6,23 @@
 # and the ratios to [osc~] (medians of REPS repetitions, all interleaved in
 # random order so that a change of the machine's load meets every one alike).
 #
-# Usage: scripts/bench-voices.sh [build dir, default build-perf]
+# Usage: scripts/bench-voices.sh [build dir, default build/perf]
 # Environment: REPS [5], MIN_TIME [0.05] seconds per repetition, FILTER [.]
 # (a regular expression on the names, e.g. FILTER='saw/approximate').
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="${1:-build-perf}/bench/ondavi_bench"
+bench="${1:-build/perf}/bench/ondavi_bench"
 [[ -x $bench ]] || { echo "no $bench: build it first" >&2; exit 1; }
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.05} FILTER=${FILTER:-.}
 
-"$bench" --benchmark_filter="^Voice.*$FILTER" --benchmark_min_time="$MIN_TIME" \
-    --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true 2>/dev/null |
+# shellcheck source=lib/bench.sh
+. scripts/lib/bench.sh
+bench_medians "$bench" "^Voice.*$FILTER" "$MIN_TIME" "$REPS" |
     awk '
-    /_median/ && /items_per_second/ {
-        name = $1; sub(/_median$/, "", name)
-        rate = $0; sub(/.*items_per_second=/, "", rate); unit = substr(rate, length(rate) - 2, 1)
-        value = substr(rate, 1, length(rate) - 3) + 0
-        if (unit == "G") value *= 1000; else if (unit == "k") value /= 1000
+    {
+        name = $1
         group = name; sub(/\/[a-z]+$/, "", group); what = name; sub(/.*\//, "", what)
-        ns[group, what] = 1000 / value
+        ns[group, what] = $2
         if (!(group in seen)) { seen[group] = 1; order[++groups] = group }
     }
     END {

@@ -54,14 +54,6 @@ build_preset() {
   builds+=("$1 $((SECONDS - start)) s")
 }
 
-# needs PRESET COMMAND...: runs a command that uses a preset's build, once
-# that has built.
-needs() {
-  [ "${ready[$1]}" = 1 ] || { echo "test.sh: the $1 build failed" >&2; return 1; }
-  shift
-  "$@"
-}
-
 # Tests outside the four labels would be skipped: they run as a stage of
 # their own.
 unlabelled() {
@@ -69,6 +61,7 @@ unlabelled() {
 }
 
 stage format scripts/format.sh --check
+stage layers scripts/check-layers.sh
 
 build_preset tests
 stage unit tests_of tests unit
@@ -85,7 +78,12 @@ stage sanitizers tests_of asan unit
 build_preset portable
 stage portable tests_of portable unit
 
-stage "linux hosts" needs tests scripts/test-hosts.sh
+# The other platforms, each in its own script (their hosts prepared once by
+# scripts/hosts.sh): macOS built with Zig and checked as a file, its Linux
+# twin from the same compiler played in the real Pd.
+with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build failed" >&2; return 1; }; "$@"; }
+stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
+stage "linux hosts" with_tests scripts/test-hosts.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh

@@ -124,22 +124,20 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
     std::vector<float> fbuf(static_cast<size_t>((V + 1) * n)), wbuf(static_cast<size_t>(wchans * n)),
         obuf(static_cast<size_t>(V * n));
     for (int b = 0; b < c.blocks; ++b) {
-        for (int v = 0; v <= V; ++v)
+        for (int v = 0; v < V; ++v)
             for (int i = 0; i < n; ++i)
-                fbuf[static_cast<size_t>(v * n + i)] =
-                    v < V ? f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)] : 1.0f;
+                fbuf[static_cast<size_t>(v * n + i)] = f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
         for (int v = 0; v < wchans; ++v)
             for (int i = 0; i < n; ++i)
                 wbuf[static_cast<size_t>(v * n + i)] = w[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
         std::fill(obuf.begin(), obuf.end(), -999.0f);
         const float *fp = fbuf.data();
-        float *out = obuf.data();
-        if (c.share == Case::on_frequency)
-            out = fbuf.data();
-        else if (c.share == Case::on_width)
-            out = wbuf.data();
-        else if (c.share == Case::on_next_frequency)
-            out = fbuf.data(), fp = fbuf.data() + n;  // output k over frequency k - 1
+        // Output k over frequency k, width k, or frequency k + 1 (the last
+        // output then lands on the buffer's spare channel).
+        float *out = c.share == Case::separate       ? obuf.data()
+                     : c.share == Case::on_width     ? wbuf.data()
+                     : c.share == Case::on_frequency ? fbuf.data()
+                                                     : fbuf.data() + n;
         t_ondavi_voiceblock kb;
         const t_ondavi_waveentry entry = ondavi_waveentry(wave);
         t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
@@ -155,13 +153,6 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
         kb.out_stride = n;
         kb.phase = phase.data();
         kb.scratch = &scratch;
-        if (c.share == Case::on_next_frequency) {
-            // The frequencies sit one channel up; channel 0 of the buffer is
-            // unused input and output voice k overwrites frequency k - 1.
-            for (int v = V; v > 0; --v)
-                for (int i = 0; i < n; ++i)
-                    fbuf[static_cast<size_t>(v * n + i)] = fbuf[static_cast<size_t>((v - 1) * n + i)];
-        }
         ondavi_voices_block(kb, isa);
         for (int v = 0; v < V; ++v) {
             std::copy(out + v * n, out + (v + 1) * n, r.out[static_cast<size_t>(v)].begin() + b * n);
