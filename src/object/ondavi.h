@@ -32,6 +32,7 @@
 #include "numeric/constants.h"
 #include "numeric/interp.h"
 #include "numeric/split.h"
+#include "object/samples.h"
 #include "tables/banks.h"
 #include "tables/lifetime.h"
 #include "tables/partials.h"
@@ -41,15 +42,11 @@
 
 #include <cstdint>
 
-// The host's signal samples are the block path's floats.
-static_assert(sizeof(t_sample) == sizeof(float) && static_cast<t_sample>(0.5f) == 0.5f,
-              "ondavi~ needs Pd's single-precision samples");
-
 // The instance record.  The field order is fixed; x_obj must come first.
 struct t_ondavi {
     t_object x_obj;
     double x_phase;               // phase of the next block's first sample, cycles
-    t_float x_f;                  // left inlet's scalar: frequency in Hz
+    t_float x_f;                  // left inlet's scalar: frequency in Hz (the host's float)
     float x_nyquist;              // last block's sample rate * 0.5 - 1 (0 before)
     float x_cutoff;               // harmonic-count cutoff in Hz; 0 = Nyquist limit
     unsigned int x_maxharmonics;  // upper bound of the harmonic count
@@ -59,14 +56,18 @@ struct t_ondavi {
     // Voices, where the host has multichannel signals (object/voices.cpp):
     // one per channel of the frequency signal, sized at DSP set-up.  Voice
     // 0's phase is x_phase; a record of zeros is one voice.
-    int x_voices;            // voices of the DSP chain; 0 or 1: one
-    int x_voicecapacity;     // entries of x_voicephase
-    double *x_voicephase;    // voice k's phase (entry 0 copied from x_phase)
-    int x_phasecount;        // entries of x_phasevalues
-    t_float *x_phasevalues;  // the "phases" values, for voices yet to come
-    void *x_scratch;         // the voices' scratch, x_scratchbytes long,
-    size_t x_scratchbytes;   // laid out in x_voicework
+    int x_voices;           // voices of the DSP chain; 0 or 1: one
+    int x_voicecapacity;    // entries of x_voicephase
+    double *x_voicephase;   // voice k's phase (entry 0 copied from x_phase)
+    int x_phasecount;       // entries of x_phasevalues
+    float *x_phasevalues;   // the "phases" values, for voices yet to come
+    void *x_scratch;        // the voices' scratch, x_scratchbytes long,
+    size_t x_scratchbytes;  // laid out in x_voicework
     t_ondavi_voicescratch x_voicework;
+    // The double-precision host's conversion scratch (object/samples.h),
+    // x_hostcount floats, sized at DSP set-up; null in Pd.
+    float *x_hostsamples;
+    size_t x_hostcount;
 };
 
 extern t_class *ondavi_class;

@@ -88,6 +88,14 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
         ondavi_dsp_single(x, sp);
         return;
     }
+    // Pd64's conversion scratch: the frequency's, the width's and the
+    // output's channels.
+    const auto samples = static_cast<size_t>(n);
+    if (!ondavi_fit_hostsamples(x, (2 * static_cast<size_t>(voices) + static_cast<size_t>(widths)) * samples)) {
+        pd_error(x, "ondavi~: no memory for %d voices", voices);
+        dsp_add_zero(sp[2]->s_vec, voices * n);
+        return;
+    }
     // The words of the single-channel routine, and the width channels'
     // distance: n, or 0 for one width channel read by every voice.
     dsp_add(ondavi_perform_voices, 7, reinterpret_cast<t_int>(x), reinterpret_cast<t_int>(sp[0]->s_vec),
@@ -95,8 +103,8 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
             reinterpret_cast<t_int>(sp[0]), static_cast<t_int>(widths == 1 ? 0 : n));
 }
 
-void ondavi_perform_voices_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width,
-                                int width_stride, t_sample *out, int n, t_ondavi_isa isa)
+void ondavi_perform_voices_with(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
+                                float *out, int n, t_ondavi_isa isa)
 {
     const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
     t_ondavi_blockstate s{
@@ -120,14 +128,42 @@ void ondavi_perform_voices_with(t_ondavi *x, float sr, const t_sample *frequency
     x->x_phase = x->x_voicephase[0];
 }
 
+namespace {
+
+// Pd: the host's vectors are the kernel's.
+[[maybe_unused]] void run_voices(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
+                                 float *out, int n, t_ondavi_isa isa)
+{
+    ondavi_perform_voices_with(x, sr, frequency, width, width_stride, out, n, isa);
+}
+
+// Pd64: through the scratch (every voice's frequency, the width's channels,
+// every voice's output, each channels of n end to end); the output is
+// written only after the whole block is computed.
+[[maybe_unused]] void run_voices(t_ondavi *x, float sr, const double *frequency, const double *width, int width_stride,
+                                 double *out, int n, t_ondavi_isa isa)
+{
+    const size_t all = static_cast<size_t>(x->x_voices) * static_cast<size_t>(n);
+    const size_t widths = width_stride == 0 ? static_cast<size_t>(n) : all;
+    float *f = x->x_hostsamples;
+    float *pw = f + all;
+    float *o = pw + widths;
+    ondavi::round_samples(frequency, f, all);
+    ondavi::round_samples(width, pw, widths);
+    ondavi_perform_voices_with(x, sr, f, pw, width_stride, o, n, isa);
+    ondavi::widen_samples(o, out, all);
+}
+
+}  // namespace
+
 t_int *ondavi_perform_voices(t_int *w)
 {
     static const t_ondavi_isa isa = ondavi_best_isa();
     auto *x = reinterpret_cast<t_ondavi *>(w[1]);
     const auto *signal = reinterpret_cast<const t_signal *>(w[6]);
-    ondavi_perform_voices_with(x, signal->s_sr, reinterpret_cast<const t_sample *>(w[2]),
-                               reinterpret_cast<const t_sample *>(w[3]), static_cast<int>(w[7]),
-                               reinterpret_cast<t_sample *>(w[4]), static_cast<int>(w[5]), isa);
+    run_voices(x, ondavi::single(signal->s_sr), reinterpret_cast<const t_sample *>(w[2]),
+               reinterpret_cast<const t_sample *>(w[3]), static_cast<int>(w[7]), reinterpret_cast<t_sample *>(w[4]),
+               static_cast<int>(w[5]), isa);
     return w + 8;
 }
 
@@ -141,21 +177,21 @@ void ondavi_phases(t_ondavi *x, t_symbol *, int argc, t_atom *argv)
             return;
         }
     if (argc > x->x_phasecount) {
-        auto *grown = static_cast<t_float *>(getbytes(static_cast<size_t>(argc) * sizeof(t_float)));
+        auto *grown = static_cast<float *>(getbytes(static_cast<size_t>(argc) * sizeof(float)));
         if (!grown) {
             pd_error(x, "ondavi~: no memory for %d phases", argc);
             return;
         }
         if (x->x_phasevalues) {
-            std::memcpy(grown, x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(t_float));
-            freebytes(x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(t_float));
+            std::memcpy(grown, x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(float));
+            freebytes(x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(float));
         }
         x->x_phasevalues = grown;
         x->x_phasecount = argc;
     }
     const int voices = voices_of(x);
     for (int k = 0; k < argc; ++k) {
-        const t_float phase = atom_getfloat(&argv[k]);
+        const float phase = ondavi::single(atom_getfloat(&argv[k]));
         x->x_phasevalues[k] = phase;
         // As "ft1": no wrap here, the routine wraps at its next block.
         if (k == 0)
@@ -170,7 +206,7 @@ void ondavi_voices_free(t_ondavi *x)
     if (x->x_voicephase)
         freebytes(x->x_voicephase, static_cast<size_t>(x->x_voicecapacity) * sizeof(double));
     if (x->x_phasevalues)
-        freebytes(x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(t_float));
+        freebytes(x->x_phasevalues, static_cast<size_t>(x->x_phasecount) * sizeof(float));
     if (x->x_scratch)
         freebytes(x->x_scratch, x->x_scratchbytes);
     x->x_voicephase = nullptr;
@@ -178,4 +214,5 @@ void ondavi_voices_free(t_ondavi *x)
     x->x_scratch = nullptr;
     x->x_voicecapacity = x->x_phasecount = 0;
     x->x_scratchbytes = 0;
+    ondavi_free_hostsamples(x);
 }
