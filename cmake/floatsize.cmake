@@ -7,6 +7,18 @@
 #
 # The header for a 64 build: PD_INCLUDE_DIR if given, else the Pd 0.55 that
 # scripts/hosts.sh pd055 unpacks into the hosts cache, else the system's.
+
+# The processor as Pd's file names and the package manager name it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(ONDAVI_PD_CPU amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(ONDAVI_PD_CPU arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  set(ONDAVI_PD_CPU armv7)
+else()
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" ONDAVI_PD_CPU)
+endif()
+
 set(ONDAVI_FLOATSIZE 32 CACHE STRING "Pd's float size: 32, or 64 for the double-precision Pd (Pd64)")
 set_property(CACHE ONDAVI_FLOATSIZE PROPERTY STRINGS 32 64)
 if(ONDAVI_FLOATSIZE EQUAL 32)
@@ -36,14 +48,5 @@ if(NOT _ondavi_new64)
                       "a newer one (scripts/hosts.sh pd055 --include names one)")
 endif()
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(_ondavi_cpu amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(_ondavi_cpu arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  set(_ondavi_cpu armv7)
-else()
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" _ondavi_cpu)
-endif()
-set(ONDAVI_FLOAT64_SUFFIX ".linux-${_ondavi_cpu}-64.so")
+set(ONDAVI_FLOAT64_SUFFIX ".linux-${ONDAVI_PD_CPU}-64.so")
 add_compile_definitions(PD_FLOATSIZE=64)

@@ -42,14 +42,7 @@ endif()
 # The package manager's archive (deken) of this build's object alone; the
 # packages of every platform come from scripts/packages.sh, with the same
 # packer and the settings written here.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(ONDAVI_DEK_CPU amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(ONDAVI_DEK_CPU arm64)
-else()
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" ONDAVI_DEK_CPU)
-endif()
-set(ONDAVI_DEK_PLATFORM "${CMAKE_SYSTEM_NAME}-${ONDAVI_DEK_CPU}-32")
+set(ONDAVI_DEK_PLATFORM "${CMAKE_SYSTEM_NAME}-${ONDAVI_PD_CPU}-${ONDAVI_FLOATSIZE}")
 include(${CMAKE_CURRENT_LIST_DIR}/pkg/dek_name.cmake)
 ondavi_dek_name(ONDAVI_DEK_NAME ${ONDAVI_CLASS} ${PROJECT_VERSION} ${ONDAVI_DEK_PLATFORM})
 set(ONDAVI_DEK "${CMAKE_BINARY_DIR}/${ONDAVI_DEK_NAME}")

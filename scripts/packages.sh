@@ -6,7 +6,7 @@
 #   ondavi~[v0.1.0](Linux-amd64-32)(Linux-amd64-64)(Linux-arm64-32)(Linux-armv7-32).dek
 #       ondavi~.pd_linux (x86-64), ondavi~.linux-amd64-64.so (Pd64),
 #       ondavi~.l_arm64, ondavi~.l_arm (armv7, hard float)
-#   ondavi~[v0.1.0](Windows-amd64-32).dek    ondavi~.dll
+#   ondavi~[v0.1.0](Windows-amd64-32).dek    ondavi~.dll (x64)
 #   ondavi~[v0.1.0](Darwin-fat-32).dek       ondavi~.d_fat (x86_64 and arm64)
 # each with its objects list (.dek.txt) and SHA-256 (.dek.sha256).
 #
@@ -16,9 +16,9 @@
 # folder, where a second ondavi~/ of another archive would replace the first.
 # Windows and macOS users get their binary alone.
 #
-# The builds are the presets' (release, arm64, armhf, pd64, windows) and
-# scripts/macos.sh's; a build folder already configured is built again only
-# as far as it is out of date.  Pd64 is packed when the pd64 preset exists.
+# The builds are the presets' (release, pd64, arm64, armhf, windows) and
+# scripts/macos.sh's; a build folder already configured (by the stages that
+# test those platforms) is built again only as far as it is out of date.
 # ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,28 +28,14 @@ jobs=${ONDAVI_JOBS:-$(nproc)}
 # step TEXT: a heading, with the seconds since the start.
 step() { echo "== packages: $* (at $SECONDS s)"; }
 
-has_preset() { cmake --list-presets 2>/dev/null | grep -q "^ *\"$1\""; }
-
-# preset_object NAME: configures build/NAME if it is not yet (for the
-# object alone), builds the object; sets dir to the build folder.
+# preset_object NAME [CMAKE ARGUMENT...]: configures build/NAME if it is not
+# yet (for the object alone), builds the object; sets dir to the folder.
 preset_object() {
-  dir="build/$1"
-  [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$1" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF >/dev/null
+  local preset=$1
+  shift
+  dir="build/$preset"
+  [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$preset" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
-}
-
-# cross_object NAME TOOLCHAIN [ARGS...]: the same for a platform without a
-# preset, in the build folder of its test script.
-cross_object() {
-  dir="build-$1"
-  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" --toolchain "cmake/toolchains/$2.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DONDAVI_BENCH=OFF "${@:3}" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
-}
-
-# object NAME TOOLCHAIN [ARGS...]: the preset's build, or the cross build.
-object() {
-  if has_preset "$1"; then preset_object "$1"; else cross_object "$@"; fi
 }
 
 strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$1/CMakeCache.txt"; }
@@ -64,25 +50,19 @@ add() {  # add ARCHIVE TAG FILE NAME STRIP
 # The hosts, prepared once; their scripts also install the cross compilers,
 # qemu and wine.
 step "the hosts"
-hosts=(pd055 arm64 armhf windows)
-has_preset pd64 && hosts+=(pd64)
-for host in "${hosts[@]}"; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
+for host in pd055 pd64 arm64 armhf windows; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
 
 step "building"
 preset_object release
 settings="$PWD/$dir/dek-settings.cmake"
 add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$(strip_tool "$dir")"
-if has_preset pd64; then
-  preset_object pd64
-  add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$(strip_tool "$dir")"
-else
-  echo "packages: no pd64 preset: the Linux archive goes without Pd64"
-fi
-object arm64 aarch64-linux-gnu
+preset_object pd64 -DPD_INCLUDE_DIR="$(scripts/hosts.sh pd055 --include)"
+add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$(strip_tool "$dir")"
+preset_object arm64
 add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$(strip_tool "$dir")"
-object armhf arm-linux-gnueabihf
+preset_object armhf
 add linux Linux-armv7-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$(strip_tool "$dir")"
-object windows mingw-w64-x86_64 -DONDAVI_TESTS=OFF
+preset_object windows
 add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
 # The universal file is signed (arm64): packed as built, never stripped.
 step "the macOS build (scripts/macos.sh)"

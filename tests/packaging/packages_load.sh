@@ -12,8 +12,7 @@
 #   Pd64, the arm64 and armhf Pd under qemu, the Windows Pd under wine.
 #   Each host must say (-verbose) that it opened its own binary, and each
 #   must record the same samples as Pd 0.53 on x86-64.
-# Pd64 is tested when the archives hold its binary, and reported skipped
-# when not.  The hosts come from scripts/hosts.sh (prepared once).
+# The hosts come from scripts/hosts.sh (prepared once).
 . "$(dirname "$0")/lib.sh"
 dir="$(cd "${1:?usage: packages_load.sh DIR}" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -30,7 +29,7 @@ declare -A format=(
   [Linux-amd64-32]="ELF64 X86-64" [Linux-amd64-64]="ELF64 X86-64"
   [Linux-arm64-32]="ELF64 AArch64" [Linux-armv7-32]="ELF32 ARM"
   [Windows-amd64-32]=- [Darwin-fat-32]=-)
-required=(Linux-amd64-32 Linux-arm64-32 Linux-armv7-32 Windows-amd64-32 Darwin-fat-32)
+required=(Linux-amd64-32 Linux-amd64-64 Linux-arm64-32 Linux-armv7-32 Windows-amd64-32 Darwin-fat-32)
 
 # The archives: layout, companions, and the platforms they hold.
 description="$(sed -n 's/^#X text [0-9]* [0-9]* DESCRIPTION \(.*\), f [0-9]*;$/\1/p' "$root/ondavi~-help.pd" | sed 's/ \\,/,/g')"
@@ -118,10 +117,6 @@ play() {
 started=()
 for entry in "${hosts[@]}"; do
   read -r host tag slowdown <<<"$entry"
-  if [ -z "${held[$tag]:-}" ]; then
-    echo "packages_load: $host skipped: no archive holds $tag"
-    continue
-  fi
   if [ "$host" = pd053 ]; then words=pd; else words="$("$root/scripts/hosts.sh" "$host")"; fi
   (ONDAVI_PD="$words" ONDAVI_PD_SLOWDOWN="$slowdown"; . "$root/scripts/lib/pd.sh"; play "$host") &
   started+=("$host $tag")
