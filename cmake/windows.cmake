@@ -38,6 +38,10 @@ if(ONDAVI_WINDOWS_PD)
   separate_arguments(ONDAVI_WINDOWS_PD_WORDS UNIX_COMMAND "${ONDAVI_WINDOWS_PD}")
   list(GET ONDAVI_WINDOWS_PD_WORDS -1 ONDAVI_WINDOWS_PD_COM)
   string(REGEX REPLACE "\\.com$" ".dll" ONDAVI_WINDOWS_PD_DLL "${ONDAVI_WINDOWS_PD_COM}")
+  # The words before pd.com start any Windows program in that Pd's wine
+  # prefix: the emulator of the unit tests (tests/windows.cmake).
+  list(REMOVE_AT ONDAVI_WINDOWS_PD_WORDS -1)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ONDAVI_WINDOWS_PD_WORDS})
   add_test(NAME windows.load
     COMMAND ${CMAKE_COMMAND} -E env "ONDAVI_PD=${ONDAVI_WINDOWS_PD}"
             ${CMAKE_SOURCE_DIR}/tests/windows/load.sh $<TARGET_FILE_DIR:ondavi_tilde>)

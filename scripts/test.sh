@@ -84,6 +84,7 @@ stage portable tests_of portable unit
 with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build failed" >&2; return 1; }; "$@"; }
 stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
 stage "linux hosts" with_tests scripts/test-hosts.sh
+stage windows scripts/test-windows.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh

@@ -8,6 +8,16 @@
 // helper is therefore created with only another processor allowed, and once
 // it runs it takes back every processor the process may use, so that it can
 // still move wherever the system wants it.
+//
+// Elsewhere (Windows, macOS) the helpers are plain std::threads, started
+// wherever the system puts them.  Windows gives each new thread of a process
+// an ideal processor of its own, taken round the processors in turn, and
+// dispatches a thread that becomes ready to an idle processor (its ideal one
+// first) before it makes it wait for a busy one, so the creator's processor
+// is not where a new helper queues.  SetThreadAffinityMask could pin a
+// helper as on Linux, but that cannot be measured here (under wine a
+// Windows thread is a Linux thread, placed by Linux), and a placement never
+// measured is not kept.
 #pragma once
 
 #include <thread>

@@ -65,12 +65,17 @@ WorkDir::~WorkDir()
 
 namespace {
 
+// A Pd under wine (Windows) ends its console lines in CRLF: the CR is dropped,
+// so that every host prints the same texts.
 std::vector<std::string> read_lines(const std::string &path)
 {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
+    }
     return lines;
 }
 
