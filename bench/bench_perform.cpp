@@ -17,6 +17,7 @@
 #include "numeric/accumulator.h"
 #include "object/ondavi.h"
 #include "object/perform.h"
+#include "osc_loop.h"
 
 namespace {
 
@@ -68,39 +69,15 @@ void run(benchmark::State &state, const char *name, bool exact, float f, bool sw
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frequency.size()));
 }
 
-// For scale within this run: the loop of Pd's own [osc~] (a 512-point
-// cosine table, linear interpolation, the double phase accumulator with the
-// same bias trick), written out here.  scripts/bench-pd.sh measures the real
-// [osc~] in Pd; this stand-in only puts the figures above side by side.
+// For scale within this run: Pd's [osc~] loop (osc_loop.h).
 void osc_like(benchmark::State &state, float f, bool swept, int length)
 {
-    constexpr int size = 512;
-    static float table[size + 1];
-    for (int i = 0; i <= size; ++i)
-        table[i] = static_cast<float>(std::cos(6.283185307179586 * i / size));
     const std::vector<float> frequency = frequency_input(f, swept);
     std::vector<float> out(frequency.size());
     double phase = 0.0;
-    const float conv = static_cast<float>(size) / rate;
-    constexpr double unit = 1572864.0;
-    const uint32_t normal = static_cast<uint32_t>(std::bit_cast<uint64_t>(unit) >> 32);
     for (auto _ : state) {
-        for (int b = 0; b + length <= samples; b += length) {
-            const float *in = frequency.data() + b;
-            float *o = out.data() + b;
-            double d = phase + unit;
-            for (int i = 0; i < length; ++i) {
-                const uint64_t bits = std::bit_cast<uint64_t>(d);
-                d += static_cast<double>(in[i] * conv);
-                const float *at = table + ((bits >> 32) & (size - 1));
-                const double frac = std::bit_cast<double>((uint64_t{normal} << 32) | (bits & 0xffffffffu)) - unit;
-                o[i] = at[0] + static_cast<float>(frac) * (at[1] - at[0]);
-            }
-            const double whole = unit * size;
-            const uint64_t wrapped = (std::bit_cast<uint64_t>(d + (whole - unit)) & 0xffffffffu) |
-                                     (std::bit_cast<uint64_t>(whole) & 0xffffffff00000000u);
-            phase = std::bit_cast<double>(wrapped) - whole;
-        }
+        for (int b = 0; b + length <= samples; b += length)
+            osc_loop::block(phase, frequency.data() + b, out.data() + b, length, rate);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

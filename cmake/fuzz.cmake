@@ -17,11 +17,14 @@ if(ONDAVI_FUZZ)
   target_include_directories(ondavi_fuzz_bounds PUBLIC ${CMAKE_SOURCE_DIR}/tests/fuzz)
   target_compile_options(ondavi_fuzz_bounds PRIVATE ${ONDAVI_WARNINGS})
 
-  foreach(target waves perform messages)
+  foreach(target waves perform messages voices)
     add_executable(ondavi_fuzz_${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${target}.cpp)
     target_link_libraries(ondavi_fuzz_${target} PRIVATE ondavi_fuzz_bounds ondavi_core
                                                         ondavi_host_double m)
     target_compile_options(ondavi_fuzz_${target} PRIVATE ${ONDAVI_WARNINGS})
     target_link_options(ondavi_fuzz_${target} PRIVATE -fsanitize=fuzzer,${ONDAVI_FUZZ_SANITIZERS})
+    # The voices' target plays a Pd 0.54 host: the object finds the host
+    # double's signal_setmultiout in the process.
+    set_target_properties(ondavi_fuzz_${target} PROPERTIES ENABLE_EXPORTS ON)
   endforeach()
 endif()

@@ -39,28 +39,37 @@ else()
   message(WARNING "no strip tool found: the object is installed and packed with its symbols")
 endif()
 
-# The package manager (deken) names an archive after the library, its
-# version and the platform it runs on: OS, CPU, and 32 for Pd's float size.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(ONDAVI_DEK_CPU amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(ONDAVI_DEK_CPU arm64)
-else()
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" ONDAVI_DEK_CPU)
-endif()
-set(ONDAVI_DEK "${CMAKE_BINARY_DIR}/${ONDAVI_CLASS}[v${PROJECT_VERSION}](${CMAKE_SYSTEM_NAME}-${ONDAVI_DEK_CPU}-32).dek")
+# The package manager's archive (deken) of this build's object alone; the
+# packages of every platform come from scripts/packages.sh, with the same
+# packer and the settings written here.
+set(ONDAVI_DEK_PLATFORM "${CMAKE_SYSTEM_NAME}-${ONDAVI_PD_CPU}-${ONDAVI_FLOATSIZE}")
+include(${CMAKE_CURRENT_LIST_DIR}/pkg/dek_name.cmake)
+ondavi_dek_name(ONDAVI_DEK_NAME ${ONDAVI_CLASS} ${PROJECT_VERSION} ${ONDAVI_DEK_PLATFORM})
+set(ONDAVI_DEK "${CMAKE_BINARY_DIR}/${ONDAVI_DEK_NAME}")
 
-# A list cannot cross a custom command's argument list intact: join it.
-string(REPLACE ";" "|" ONDAVI_DIST_FILES_JOINED "${ONDAVI_DIST_FILES}")
+set(ONDAVI_DEK_SETTINGS "${CMAKE_BINARY_DIR}/dek-settings.cmake")
+file(CONFIGURE OUTPUT ${ONDAVI_DEK_SETTINGS} CONTENT [[
+# What every package holds besides the objects (cmake/install.cmake).
+set(CLASS "@ONDAVI_CLASS@")
+set(DESCRIPTION "@ONDAVI_DESCRIPTION@")
+set(VERSION "@PROJECT_VERSION@")
+set(FILES "@ONDAVI_DIST_FILES@")
+]] @ONLY)
+
+if(CMAKE_STRIP)
+  set(ONDAVI_DEK_STRIP ${CMAKE_STRIP})
+else()
+  set(ONDAVI_DEK_STRIP none)
+endif()
 add_custom_target(dek
   COMMAND ${CMAKE_COMMAND}
-          -DCLASS=${ONDAVI_CLASS}
-          -DDESCRIPTION=${ONDAVI_DESCRIPTION}
-          -DOBJECT=$<TARGET_FILE:ondavi_tilde>
-          -DFILES=${ONDAVI_DIST_FILES_JOINED}
+          -DSETTINGS=${ONDAVI_DEK_SETTINGS}
+          -DOUTDIR=${CMAKE_BINARY_DIR}
           -DSTAGE=${CMAKE_BINARY_DIR}/dek-stage
-          -DDEK=${ONDAVI_DEK}
-          "-DSTRIP=${CMAKE_STRIP}"
+          -DPLATFORMS=${ONDAVI_DEK_PLATFORM}
+          -DOBJECTS=$<TARGET_FILE:ondavi_tilde>
+          -DNAMES=$<TARGET_FILE_NAME:ondavi_tilde>
+          -DSTRIPS=${ONDAVI_DEK_STRIP}
           -P ${CMAKE_SOURCE_DIR}/cmake/pkg/make_dek.cmake
   DEPENDS ondavi_tilde
   COMMENT "Packaging ${ONDAVI_DEK}"

@@ -16,17 +16,11 @@ bench="${1:-build/perf}/bench/ondavi_bench"
 [[ -x $bench ]] || { echo "no $bench: build it first" >&2; exit 1; }
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.1} FILTER=${FILTER:-.}
 
-"$bench" --benchmark_filter="Perform/.*$FILTER" --benchmark_min_time="$MIN_TIME" \
-    --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true 2>/dev/null |
+# shellcheck source=lib/bench.sh
+. scripts/lib/bench.sh
+bench_medians "$bench" "Perform/.*$FILTER" "$MIN_TIME" "$REPS" |
     awk '
-    /_median/ && /items_per_second/ {
-        name = $1; sub(/_median$/, "", name)
-        rate = $0; sub(/.*items_per_second=/, "", rate); unit = substr(rate, length(rate) - 2, 1)
-        value = substr(rate, 1, length(rate) - 3) + 0
-        if (unit == "G") value *= 1000; else if (unit == "k") value /= 1000
-        ns[name] = 1000 / value
-    }
+    { ns[$1] = $2 }
     END {
         printf "%-12s %-11s %5s %-8s %8s %9s %8s %8s %7s\n", "wave", "mode", "freq", "sweep",
                "plain", "baseline", "avx2", "osc~", "ratio"

@@ -1,39 +1,74 @@
 #!/usr/bin/env bash
-# Runs the end-to-end suites in every other Linux host, and the unit tests
-# built for ARM under qemu-user:
-#   Pd 0.55 (x86-64)      the native object
-#   arm64, armhf Pd 0.53  the object cross-built for each, under qemu
-# Expects the native build in build/ (scripts/test.sh makes it); the hosts
-# are prepared by scripts/hosts.sh, once.  ONDAVI_JOBS: parallel jobs (nproc).
+# Runs the suites in every other Linux host (docs/platforms.md):
+#   Pd 0.55 (x86-64)      end to end, with the native object (build/tests)
+#   Pd64 0.55 (x86-64)    end to end, with the pd64 preset's object
+#   arm64, armhf Pd 0.53  the unit tests of the arm64 / armhf preset under
+#                         qemu-user, then end to end in that Pd under qemu,
+#                         with the same preset's object
+# The end-to-end binary is the native one in every host (it computes the
+# expected signals itself, on x86-64), so the `tests` preset must be built
+# first (scripts/test.sh does).  scripts/hosts.sh prepares each host once.
+# A failing step does not stop the others; the run ends with one line per
+# step and fails if any step did.  ONDAVI_JOBS: parallel jobs (nproc).
+#
+# Under qemu the unit tests run as four processes (GoogleTest's shards) and
+# the out-of-memory sweep takes its first and last chunks (tests/CMakeLists.txt,
+# ONDAVI_EMULATED): every process and every table build costs tens of times
+# more there, and the native runs sweep every allocation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ONDAVI_JOBS:-$(nproc)}
-e2e=build/tests/ondavi_e2e
-[ -x "$e2e" ] || { echo "test-hosts: build the native tests first (build/)" >&2; exit 1; }
+[ -x build/tests/tests/ondavi_e2e ] \
+  || { echo "test-hosts: build the native tests first (cmake --preset tests && cmake --build --preset tests)" >&2; exit 1; }
 
-echo "== e2e in Pd 0.55"
-ONDAVI_PD="$(scripts/hosts.sh pd055)" ctest --test-dir build --output-on-failure -j"$jobs" -L e2e
+steps=()
+# step NAME COMMAND...: runs one step and records how it went.
+step() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "=== test-hosts: $name"
+  "$@" || status=$?
+  if ((status == 0)); then steps+=("$name: passed ($((SECONDS - start)) s)"); else steps+=("$name: FAILED"); fi
+  return 0
+}
 
-for arch in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
-  host=${arch%%:*} triple=${arch#*:}
-  pd="$(scripts/hosts.sh "$host")"
-  toolchain="$PWD/cmake/toolchains/$triple.cmake"
+# built PRESET [CMAKE ARGUMENT...]: configures and builds a preset.
+built() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" -j"$jobs"
+}
 
-  # GoogleTest for the target: Debian packages it for amd64 only.
-  gtest="$PWD/build-gtest-$host/prefix"
-  if [ ! -f "$gtest/lib/libgtest.a" ]; then
-    cmake -S /usr/src/googletest -B "build-gtest-$host" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
-    cmake --build "build-gtest-$host" -j"$jobs" >/dev/null
-    cmake --install "build-gtest-$host" >/dev/null
-  fi
-  cmake -S . -B "build-$host" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DONDAVI_BENCH=OFF \
-    -DONDAVI_TARGET_PREFIX="$gtest" >/dev/null
-  cmake --build "build-$host" -j"$jobs" --target ondavi_tilde ondavi_unit
+# e2e PD MODULE_DIR [SLOWDOWN]: the end-to-end suites in the Pd that the
+# command words PD start, loading the object from MODULE_DIR.
+e2e() {
+  ONDAVI_PD="$1" ONDAVI_MODULE_DIR="$2" ONDAVI_PD_SLOWDOWN="${3:-}" \
+    ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$'
+}
 
-  echo "== unit tests for $host under qemu"
-  ctest --test-dir "build-$host" --output-on-failure -j"$jobs" -L unit
-  echo "== e2e in $host Pd under qemu"
-  ONDAVI_PD="$pd" ONDAVI_MODULE_DIR="$PWD/build-$host" ONDAVI_PD_SLOWDOWN=20 \
-    ctest --test-dir build --output-on-failure -j"$jobs" -L e2e
-done
+pd055() {
+  local pd
+  pd=$(scripts/hosts.sh pd055) && e2e "$pd" "$PWD/build/tests"
+}
+
+pd64() {
+  local pd include
+  pd=$(scripts/hosts.sh pd64) && include=$(scripts/hosts.sh pd055 --include) \
+    && built pd64 -DPD_INCLUDE_DIR="$include" && e2e "$pd" "$PWD/build/pd64"
+}
+
+# arm HOST: the unit tests under qemu, then end to end in the host's Pd
+# (qemu runs it about twenty times slower: the rig waits longer).
+arm() {
+  local pd
+  pd=$(scripts/hosts.sh "$1") && built "$1" && ctest --preset "$1" -j"$jobs" && e2e "$pd" "$PWD/build/$1" 20
+}
+
+step "Pd 0.55" pd055
+step "Pd64" pd64
+step "arm64" arm arm64
+step "armhf" arm armhf
+
+echo
+printf 'test-hosts: %s\n' "${steps[@]}"
+! printf '%s\n' "${steps[@]}" | grep -q FAILED

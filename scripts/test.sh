@@ -6,7 +6,8 @@
 # built as for a processor other than x86 (`portable`: no AVX2 forms), so
 # that build keeps working.  In CI (CI=true) or with ONDAVI_RELIABILITY=1
 # also the fuzzers, a minute each, and Pd under valgrind
-# (docs/reliability.md).
+# (docs/reliability.md).  Last, the packages of every platform, loaded in
+# every host (scripts/packages.sh).
 #
 # A failing stage does not stop the others.  The run ends with one line per
 # stage and then one summary line, "test.sh: N passed, N failed"; it exits
@@ -61,6 +62,7 @@ unlabelled() {
 }
 
 stage format scripts/format.sh --check
+stage layers scripts/check-layers.sh
 
 build_preset tests
 stage unit tests_of tests unit
@@ -77,12 +79,21 @@ stage sanitizers tests_of asan unit
 build_preset portable
 stage portable tests_of portable unit
 
+# The other platforms, each in its own script (their hosts prepared once by
+# scripts/hosts.sh): macOS built with Zig and checked as a file, its Linux
+# twin from the same compiler played in the real Pd.
+with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build failed" >&2; return 1; }; "$@"; }
+stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
+stage "linux hosts" with_tests scripts/test-hosts.sh
 stage windows scripts/test-windows.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
   stage valgrind scripts/valgrind.sh
 fi
+
+# Last: it reuses the other platforms' builds where their stages made them.
+stage packages scripts/packages.sh build/packages
 
 passed=0
 failed=0

@@ -145,7 +145,7 @@ awk '
   /^==[0-9]+== ?$/ { if (rec != "") print rec "\n"; rec = ""; next }
   { sub(/^==[0-9]+== /, ""); rec = rec $0 "\n" }
   END { if (rec != "") print rec }' "$run/valgrind.log" |
-  awk -v RS= '/src\/(object|tables|waves)\// { print; print "" }' >"$run/ours.txt"
+  awk -v RS= '/src\/(object|block|waves|tables|numeric)\// { print; print "" }' >"$run/ours.txt"
 
 count() { grep -c -E "$1" "$run/ours.txt" || true; }
 invalid=$(count '^(Invalid (read|write|free)|Mismatched free|Conditional jump|Use of uninitialised|Syscall param)')

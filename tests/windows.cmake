@@ -24,8 +24,10 @@ target_compile_definitions(ondavi_host_double PUBLIC EXTERN=extern)
 add_executable(ondavi_unit ${ONDAVI_UNIT_SOURCES})
 target_link_libraries(ondavi_unit PRIVATE ondavi_core_hosted ondavi_host_double GTest::gtest_main)
 target_compile_options(ondavi_unit PRIVATE ${ONDAVI_WARNINGS})
-# A program that needs no DLL of the compiler's beside it under wine.
-target_link_options(ondavi_unit PRIVATE -static)
+# A program that needs no DLL of the compiler's beside it under wine.  It
+# plays a Pd 0.54 host too, whose signal_setmultiout the object finds in the
+# process's own image: the host double's functions are exported for that.
+target_link_options(ondavi_unit PRIVATE -static -Wl,--export-all-symbols)
 # Listed when ctest runs, under the emulator (cmake/windows.cmake), so that
 # the build itself needs no wine.
 gtest_discover_tests(ondavi_unit DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)

@@ -1,5 +1,5 @@
 # macOS on Apple silicon (11.0 and later), built with Zig:
-#   cmake -S . -B build-macos-arm64 --toolchain cmake/toolchains/zig-macos-arm64.cmake
+#   cmake --preset macos-arm64
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_VERSION 20)
 set(CMAKE_SYSTEM_PROCESSOR arm64)

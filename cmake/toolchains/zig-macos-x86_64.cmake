@@ -1,5 +1,5 @@
 # macOS on Intel processors (10.13 and later), built with Zig:
-#   cmake -S . -B build-macos-x86_64 --toolchain cmake/toolchains/zig-macos-x86_64.cmake
+#   cmake --preset macos-x86_64
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_VERSION 17)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

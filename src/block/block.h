@@ -58,6 +58,11 @@ enum class t_ondavi_path { plain, baseline, avx2 };
 // The path the routine runs on this processor, chosen once.
 t_ondavi_path ondavi_best_path();
 
+// The routine's per-block steps before any sample: the block constants from
+// the sample rate and the record's settings, and the Nyquist limit stored
+// in s.  Every block of every path starts with them.
+t_ondavi_blockconst ondavi_block_constants(t_ondavi_blockstate &s, float sr);
+
 // The routine's per-block steps around a block of the given path.  The width
 // and output vectors may be the frequency vector itself.
 void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequency, const float *width, float *out,

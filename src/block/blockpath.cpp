@@ -61,18 +61,24 @@ double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockcon
     return a;
 }
 
-void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequency, const float *width, float *out,
-                          int n, t_ondavi_path path)
+t_ondavi_blockconst ondavi_block_constants(t_ondavi_blockstate &s, float sr)
 {
     // Per block: the sample rate may change between blocks, so everything
     // derived from it is recomputed here and nowhere per sample.
-    double a = s.phase + ONDAVI_WRAPBIAS;
     t_ondavi_blockconst c;
     c.inv = 1.0f / sr;
     const float nyquist = sr * 0.5f - 1.0f;
     s.nyquist = nyquist;
     c.limit = s.cutoff != 0.0f ? s.cutoff : nyquist;
     c.maximum = s.maximum;
+    return c;
+}
+
+void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequency, const float *width, float *out,
+                          int n, t_ondavi_path path)
+{
+    double a = s.phase + ONDAVI_WRAPBIAS;
+    const t_ondavi_blockconst c = ondavi_block_constants(s, sr);
     if (path == t_ondavi_path::plain)
         a = ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
     else

@@ -17,18 +17,21 @@ namespace {
 // The creation arguments after parsing, before anything is allocated.
 struct t_ondavi_args {
     t_symbol *name;
-    t_float frequency = 0;
-    t_float maximum = ONDAVI_MAXHARMONICS;
-    t_float cutoff = 0;
+    float frequency = 0;
+    float maximum = ONDAVI_MAXHARMONICS;
+    float cutoff = 0;
     int approximate = 0;
 };
 
 bool is_float(const t_atom &a) { return a.a_type == A_FLOAT; }
 
+// A number argument in single precision (object/samples.h).
+float number(const t_atom &a) { return ondavi::single(atom_getfloat(&a)); }
+
 // The approximate flag truncated toward zero.  Beyond int's range the result
 // is a nonzero int of the value's sign, as a magnitude of 1 or more means
 // approximate.  NaN is no magnitude at all and leaves the flag off.
-int approximate_flag(t_float v)
+int approximate_flag(float v)
 {
     if (std::optional<int> n = ondavi::truncate_int(v))
         return *n;
@@ -59,7 +62,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
             pd_error(nullptr, "ondavi~: second argument must be a float: initial frequency");
             return std::nullopt;
         }
-        args.frequency = atom_getfloat(&argv[1]);
+        args.frequency = number(argv[1]);
     }
     if (argc >= 3) {
         if (!is_float(argv[2])) {
@@ -70,7 +73,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
             return std::nullopt;
         }
         // 0 or less (and NaN) means "the default".
-        t_float v = atom_getfloat(&argv[2]);
+        const float v = number(argv[2]);
         if (v > 0)
             args.maximum = v;
     }
@@ -80,7 +83,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
                               "(default the nyquist limit)");
             return std::nullopt;
         }
-        args.cutoff = atom_getfloat(&argv[3]);
+        args.cutoff = number(argv[3]);
     }
     if (argc >= 5) {
         if (!is_float(argv[4])) {
@@ -88,7 +91,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
                               "(default 0, off)");
             return std::nullopt;
         }
-        args.approximate = approximate_flag(atom_getfloat(&argv[4]));
+        args.approximate = approximate_flag(number(argv[4]));
     }
     return args;
 }
@@ -114,6 +117,8 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args)
     x->x_type = args.name;
     x->x_wave = creation_wave(args.name, x->x_approximate);
     x->x_phase = 0;
+    // The voices' fields stay as the host's zeroed record has them: one
+    // voice, nothing held until a DSP set-up with more.
 }
 
 void make_ports(t_ondavi *x)
@@ -143,8 +148,10 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
 }
 
 // The last live instance takes the shared tables with it.
-void ondavi_delete(t_ondavi *)
+void ondavi_delete(t_ondavi *x)
 {
+    if (x)
+        ondavi_voices_free(x);
     if (--ondavi_count == 0)
         ondavi_freetables();
 }

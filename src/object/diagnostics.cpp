@@ -32,7 +32,7 @@ void post_terms(t_partialfunc partial, unsigned int n)
 
 void ondavi_print(t_ondavi *x, t_floatarg frequency)
 {
-    const unsigned int n = print_count(x, frequency);
+    const unsigned int n = print_count(x, ondavi::single(frequency));
     // The top harmonic of the table the exact evaluators interpolate for n,
     // whichever evaluator this instance runs.
     const unsigned int top = ondavi_nearesttable(n).top;
@@ -43,8 +43,9 @@ void ondavi_print(t_ondavi *x, t_floatarg frequency)
         post_terms(ondavi_catalogue[entry.index].partial, n);
 }
 
-void ondavi_testsine(t_ondavi *, t_floatarg phase)
+void ondavi_testsine(t_ondavi *, t_floatarg value)
 {
+    const float phase = ondavi::single(value);
     const double p = phase;
     // Linear interpolation between the table points around the phase, split
     // the same way the 4-point lookup splits it.

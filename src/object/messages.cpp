@@ -1,10 +1,18 @@
 // Control messages: each changes the instance's record at once, and the
-// signal routine sees the new value from its next block on.
+// signal routine sees the new value from its next block on.  Each number is
+// taken in single precision (object/samples.h).
 #include "object/convert.h"
 #include "object/ondavi.h"
 
 // No wrap here: the signal routine wraps the phase at its next block.
-void ondavi_ft1(t_ondavi *x, t_floatarg phase) { x->x_phase = phase; }
+// Every voice takes the phase (voice 0's is x_phase).
+void ondavi_ft1(t_ondavi *x, t_floatarg value)
+{
+    const float phase = ondavi::single(value);
+    x->x_phase = phase;
+    for (int k = 1; k < x->x_voices; ++k)
+        x->x_voicephase[k] = phase;
+}
 
 // The name is kept even when it is not listed, so that a later "approximate"
 // knows the current waveform is not one it can switch.
@@ -19,8 +27,9 @@ void ondavi_type(t_ondavi *x, t_symbol *name)
 
 // x_nyquist is 0 until the first block, so before it any cutoff passes.  A
 // value below 1 stores a fixed frequency 1 Hz below the last block's limit.
-void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff)
+void ondavi_cutoff(t_ondavi *x, t_floatarg value)
 {
+    const float cutoff = ondavi::single(value);
     if (x->x_nyquist != 0.0f && cutoff > x->x_nyquist) {
         pd_error(nullptr, "ondavi~: %f is greater than the nyquist limit %f, ignoring", static_cast<double>(cutoff),
                  static_cast<double>(x->x_nyquist));
@@ -35,7 +44,7 @@ void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff)
 // as not positive and brings back the default.
 void ondavi_max(t_ondavi *x, t_floatarg maximum)
 {
-    const int n = ondavi::truncate_int(maximum).value_or(0);
+    const int n = ondavi::truncate_int(ondavi::single(maximum)).value_or(0);
     if (n <= 0) {
         x->x_maxharmonics = ONDAVI_MAXHARMONICS;
         return;
@@ -49,7 +58,7 @@ void ondavi_max(t_ondavi *x, t_floatarg maximum)
 // x_type keeps the evaluator it has, silently.
 void ondavi_approximate(t_ondavi *x, t_floatarg flag)
 {
-    const int approximate = flag != 0.0f ? 1 : 0;
+    const int approximate = ondavi::single(flag) != 0.0f ? 1 : 0;
     const int old = x->x_approximate;
     x->x_approximate = approximate;
     if (old == approximate)

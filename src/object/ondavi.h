@@ -28,9 +28,11 @@
 
 #include <m_pd.h>
 
+#include "block/voices.h"
 #include "numeric/constants.h"
 #include "numeric/interp.h"
 #include "numeric/split.h"
+#include "object/samples.h"
 #include "tables/banks.h"
 #include "tables/lifetime.h"
 #include "tables/partials.h"
@@ -40,21 +42,32 @@
 
 #include <cstdint>
 
-// The host's signal samples are the block path's floats.
-static_assert(sizeof(t_sample) == sizeof(float) && static_cast<t_sample>(0.5f) == 0.5f,
-              "ondavi~ needs Pd's single-precision samples");
-
 // The instance record.  The field order is fixed; x_obj must come first.
 struct t_ondavi {
     t_object x_obj;
     double x_phase;               // phase of the next block's first sample, cycles
-    t_float x_f;                  // left inlet's scalar: frequency in Hz
+    t_float x_f;                  // left inlet's scalar: frequency in Hz (the host's float)
     float x_nyquist;              // last block's sample rate * 0.5 - 1 (0 before)
     float x_cutoff;               // harmonic-count cutoff in Hz; 0 = Nyquist limit
     unsigned int x_maxharmonics;  // upper bound of the harmonic count
     int x_approximate;            // nonzero: table-only evaluators
     t_symbol *x_type;             // the waveform name last given
     t_wavefunc x_wave;            // the current evaluator
+    // Voices, where the host has multichannel signals (object/voices.cpp):
+    // one per channel of the frequency signal, sized at DSP set-up.  Voice
+    // 0's phase is x_phase; a record of zeros is one voice.
+    int x_voices;           // voices of the DSP chain; 0 or 1: one
+    int x_voicecapacity;    // entries of x_voicephase
+    double *x_voicephase;   // voice k's phase (entry 0 copied from x_phase)
+    int x_phasecount;       // entries of x_phasevalues
+    float *x_phasevalues;   // the "phases" values, for voices yet to come
+    void *x_scratch;        // the voices' scratch, x_scratchbytes long,
+    size_t x_scratchbytes;  // laid out in x_voicework
+    t_ondavi_voicescratch x_voicework;
+    // The double-precision host's conversion scratch (object/samples.h),
+    // x_hostcount floats, sized at DSP set-up; null in Pd.
+    float *x_hostsamples;
+    size_t x_hostcount;
 };
 
 extern t_class *ondavi_class;
@@ -68,6 +81,12 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform(t_int *w);
 
 void ondavi_ft1(t_ondavi *x, t_floatarg phase);
+// Voices (object/voices.cpp): the DSP set-up in a multichannel host, the
+// routine of a block of voices, "phases", and the release of their state.
+void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);
+t_int *ondavi_perform_voices(t_int *w);
+void ondavi_phases(t_ondavi *x, t_symbol *selector, int argc, t_atom *argv);
+void ondavi_voices_free(t_ondavi *x);
 void ondavi_type(t_ondavi *x, t_symbol *name);
 void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff);
 void ondavi_max(t_ondavi *x, t_floatarg maximum);

@@ -5,5 +5,13 @@
 #include "block/block.h"
 #include "object/ondavi.h"
 
-void ondavi_perform_with(t_ondavi *x, float sr, const t_sample *frequency, const t_sample *width, t_sample *out, int n,
+void ondavi_perform_with(t_ondavi *x, float sr, const float *frequency, const float *width, float *out, int n,
                          t_ondavi_path path);
+
+// The single-channel routine's place in the chain: its six words.
+void ondavi_dsp_single(t_ondavi *x, t_signal **sp);
+// A block of voices (x_voices of them, channels of n samples end to end; the
+// width's channels width_stride apart, 0 for one shared channel) through the
+// voices' kernel with the given instruction set, as the routine runs it.
+void ondavi_perform_voices_with(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
+                                float *out, int n, t_ondavi_isa isa);

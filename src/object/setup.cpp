@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "object/host_cast.h"
+#include "object/multichannel.h"
 #include "object/ondavi.h"
 
 using ondavi::host_cast;
@@ -21,8 +22,11 @@ void add_method(t_method fn, const char *selector, t_atomtype type)
 
 extern "C" void ondavi_tilde_setup(void)
 {
-    ondavi_class = class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new), host_cast<t_method>(ondavi_delete),
-                             sizeof(t_ondavi), CLASS_DEFAULT, A_GIMME, A_NULL);
+    // Multichannel only where the host can give the outlet its channels.
+    const bool multichannel = ondavi_multichannel_setup();
+    ondavi_class =
+        class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new), host_cast<t_method>(ondavi_delete),
+                  sizeof(t_ondavi), CLASS_DEFAULT | (multichannel ? ONDAVI_CLASS_MULTICHANNEL : 0), A_GIMME, A_NULL);
     // What CLASS_MAINSIGNALIN computes, without its member access through a
     // null pointer: the left inlet is a signal inlet whose scalar is x_f.
     class_domainsignalin(ondavi_class, static_cast<int>(offsetof(t_ondavi, x_f)));
@@ -37,6 +41,8 @@ extern "C" void ondavi_tilde_setup(void)
     add_method(host_cast<t_method>(ondavi_approximate), "approximate", A_FLOAT);
     add_method(host_cast<t_method>(ondavi_testsine), "testsine", A_FLOAT);
     add_method(host_cast<t_method>(ondavi_print), "print", A_FLOAT);
+    if (multichannel)
+        add_method(host_cast<t_method>(ondavi_phases), "phases", A_GIMME);
 
     post("ondavi~: ondavi signal generator. Using %d as the default maximum harmonics (to "
          "redefine compile with -DONDAVI_MAXHARMONICS=x flag).",

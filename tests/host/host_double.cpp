@@ -24,6 +24,28 @@ std::string g_class_name;
 int g_class_flags = -1;
 std::vector<t_atomtype> g_creation_args;
 size_t g_objects = 0;
+int g_version[3] = {0, 53, 1};
+int g_multiout_calls = 0, g_multiout_channels = 0;
+t_sample *g_reuse = nullptr;
+
+// The start of Pd 0.54's signal record, as the object reads it.
+struct Signal54 {
+    int s_length;
+    t_sample *s_vec;
+    t_float s_sr;
+    int s_nchans;
+    int rest[8];
+};
+std::vector<std::unique_ptr<Signal54>> g_signals;
+std::vector<std::unique_ptr<std::vector<t_sample>>> g_vectors;
+
+t_int *zeroing_perform(t_int *w)
+{
+    auto *out = reinterpret_cast<t_sample *>(w[1]);
+    for (t_int i = 0; i < w[2]; ++i)
+        out[i] = 0;
+    return w + 3;
+}
 // Stand-ins for the host's opaque class record and inlets.
 alignas(16) char g_class_storage[64];
 alignas(16) char g_inlet_storage[64];
@@ -158,6 +180,35 @@ t_symbol *atom_getsymbol(const t_atom *a) { return a->a_type == A_SYMBOL ? a->a_
 
 t_float atom_getfloat(const t_atom *a) { return a->a_type == A_FLOAT ? a->a_w.w_float : 0; }
 
+void sys_getversion(int *major, int *minor, int *bugfix)
+{
+    *major = g_version[0];
+    *minor = g_version[1];
+    *bugfix = g_version[2];
+}
+
+void dsp_add_zero(t_sample *out, int n)
+{
+    dsp_add(zeroing_perform, 2, reinterpret_cast<t_int>(out), static_cast<t_int>(n));
+}
+
+// Pd 0.54's: the outlet *sig (its length and rate set) becomes a signal of
+// `nchans` channels.  The object looks it up only from version 0.54 on.
+__attribute__((visibility("default"))) void signal_setmultiout(t_signal **sig, int nchans)
+{
+    const auto *old = reinterpret_cast<const Signal54 *>(*sig);
+    ++g_multiout_calls;
+    g_multiout_channels = nchans;
+    t_sample *vec = g_reuse;
+    g_reuse = nullptr;
+    if (!vec) {
+        g_vectors.push_back(std::make_unique<std::vector<t_sample>>(
+            static_cast<size_t>(old->s_length) * static_cast<size_t>(nchans), -999.0f));
+        vec = g_vectors.back()->data();
+    }
+    *sig = host::signal54(old->s_length, nchans, old->s_sr, vec);
+}
+
 void dsp_add(t_perfroutine f, int n, ...)
 {
     host::DspEntry e{f, {}};
@@ -236,8 +287,41 @@ t_atom flt(t_float f)
     return a;
 }
 
+long run(const DspEntry &entry)
+{
+    std::vector<t_int> w{0};  // the routine's own slot
+    w.insert(w.end(), entry.words.begin(), entry.words.end());
+    return static_cast<long>(entry.routine(w.data()) - w.data()) - 1;
+}
+
+void set_version(int major, int minor, int bugfix)
+{
+    g_version[0] = major;
+    g_version[1] = minor;
+    g_version[2] = bugfix;
+}
+
+t_signal *signal54(int n, int channels, t_float sr, t_sample *vec)
+{
+    g_signals.push_back(std::make_unique<Signal54>(Signal54{n, vec, sr, channels, {}}));
+    return reinterpret_cast<t_signal *>(g_signals.back().get());
+}
+
+void reuse_next_output(t_sample *vec) { g_reuse = vec; }
+int multiout_calls() { return g_multiout_calls; }
+int multiout_channels() { return g_multiout_channels; }
+
+void clear_signals()
+{
+    g_signals.clear();
+    g_vectors.clear();
+}
+
 void reset()
 {
+    g_multiout_calls = 0;
+    g_multiout_channels = 0;
+    g_reuse = nullptr;
     g_lines.clear();
     g_dsp.clear();
     g_allocs = 0;

@@ -76,6 +76,28 @@ void destroy(void *x);
 t_atom sym(const char *s);
 t_atom flt(t_float f);
 
+// Runs one chain entry as the host does (its routine with its words) and
+// returns how many words past its own slot the routine said it used.
+long run(const DspEntry &entry);
+
+// Multichannel hosts (Pd 0.54 and later).  The version sys_getversion
+// reports: 0.53.1 until set (reset() keeps it).  From 0.54 on, the double
+// has signal_setmultiout, exported so that a lookup in the process finds it
+// (the test executables are linked with their symbols exported).
+void set_version(int major, int minor, int bugfix);
+// A signal record in the 0.54 layout (length, samples, rate, channels):
+// channels of n samples end to end at vec, for a "dsp" call's sp[].  The
+// double keeps the records until clear_signals().
+t_signal *signal54(int n, int channels, t_float sr, t_sample *vec);
+// The samples signal_setmultiout gives the next outlet: this memory (as the
+// host may hand an outlet the memory of an input it is done with) instead
+// of a new vector of its own.
+void reuse_next_output(t_sample *vec);
+// signal_setmultiout calls since reset(), and the channels of the last.
+int multiout_calls();
+int multiout_channels();
+void clear_signals();
+
 // Forgets lines, the dsp chain and counters (not held memory).
 void reset();
 

@@ -243,6 +243,11 @@ def iolets(b, canvas, problems):
         return (1, max(n, 2) if cls == 'unpack' else max(n, 1))
     if cls == 'pack':
         return (max(n, 2), 1)
+    if cls == 'snake~':
+        # [snake~ in N] joins N signals into one of N channels, [snake~ out N]
+        # splits one (Pd 0.54 and later).
+        count = int(float(b.args[1])) if n > 1 else 2
+        return (count, 1) if b.args and b.args[0] == 'in' else (1, count)
     if cls == 'list':
         sub = b.args[0] if b.args else 'append'
         return {'append': (2, 1), 'prepend': (2, 1), 'trim': (1, 1), 'split': (2, 3)}.get(sub, (2, 1))

@@ -2,6 +2,7 @@
 // the table build: directly where glibc 2.36 is the math library, and
 // against the digests recorded from it everywhere else.
 #include "numeric/libsine.h"
+#include "tables/sine.h"
 
 #include "libsine_buildargs.h"
 
@@ -67,7 +68,9 @@ TEST(LibSine, GivesThisGlibcsBitsOnEveryBuildArgument)
     const std::vector<double> &args = sin_args();
     const std::vector<float> angles = ondavi_buildargs_sinf();
     size_t differ = 0, differf = 0;
-    const bool glibc = glibc_236();
+    // glibc 2.36 where the table build takes it as it is (x86-64 with FMA,
+    // arm64); elsewhere (armhf, an x86-64 without FMA) it picks other sines.
+    const bool glibc = ondavi_libm_is_reference();
     for (double x : args) {
         const double theirs = std::sin(x), ours = ondavi_libsin(x);
         if (std::memcmp(&theirs, &ours, sizeof theirs) != 0 && ++differ <= 5 && glibc)
@@ -79,8 +82,8 @@ TEST(LibSine, GivesThisGlibcsBitsOnEveryBuildArgument)
             ADD_FAILURE() << "sinf(" << std::hexfloat << x << "): glibc " << theirs << ", ours " << ours;
     }
     if (!glibc)
-        GTEST_SKIP() << "not glibc 2.36: this math library's sin differs on " << differ << " of " << args.size()
-                     << " arguments, its sinf on " << differf << " of " << angles.size();
+        GTEST_SKIP() << "not the table build's math library: this one's sin differs on " << differ << " of "
+                     << args.size() << " arguments, its sinf on " << differf << " of " << angles.size();
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(differf, 0u);
 }

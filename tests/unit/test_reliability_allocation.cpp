@@ -175,7 +175,17 @@ TEST_P(CreationOutOfMemory, FailsCleanlyAndTheNextCreationWorks)
                 first, last, ondavi_test::build_allocations);
 }
 
+#if ONDAVI_EMULATED
+// Under an emulator (a cross build's tests under qemu) a table build costs
+// tens of times more, and the sweep would be most of the run: there it takes
+// its first chunk (the sine table, the bank arrays, the first wavetables)
+// and its last (the last wavetables, the fast build's scratch), so that
+// every kind of allocation still fails once.  Native runs sweep them all.
+INSTANTIATE_TEST_SUITE_P(EveryAllocation, CreationOutOfMemory,
+                         testing::Values(size_t{1}, 1 + (ondavi_test::build_allocations - 1) / chunk * chunk));
+#else
 INSTANTIATE_TEST_SUITE_P(EveryAllocation, CreationOutOfMemory,
                          testing::Range<size_t>(1, ondavi_test::build_allocations + 1, chunk));
+#endif
 
 }  // namespace

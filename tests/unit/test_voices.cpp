@@ -1,0 +1,267 @@
+// The voices' block kernel against single-channel instances, bit for bit:
+// every voice's samples and phase equal those of the plain path fed that
+// voice's frequency and width alone, for every evaluator, voice counts 1 to
+// 64, block lengths 1 to 4096, shared and per-voice widths, and outputs
+// sharing the memory of an input channel.
+#include <cmath>
+#include <random>
+
+#include "block/voices.h"
+#include "core_tables.h"
+#include "fastpath_support.h"
+#include "object/perform.h"
+
+namespace {
+
+using namespace fastpath_test;
+
+// What each voice plays.  Voices differ: a pitch per voice, or an input
+// drawn per voice.
+enum class t_input { chord, unison, noise, sweeps, silences, ties, wild };
+
+struct Case {
+    const char *what;
+    t_input input;
+    int voices;
+    int n;
+    int blocks = 3;
+    bool shared_width = false;
+    enum { separate, on_frequency, on_width, on_next_frequency } share = separate;
+    float sr = 44100.0f;
+    float cutoff = 0.0f;
+    unsigned int maximum = ONDAVI_MAXHARMONICS;
+};
+
+float wild_value(std::mt19937 &random)
+{
+    static const float values[] = {0.0f,     -0.0f,    -1.0f,    nan_f, inf_f, -inf_f, 1e-6f,  1e-44f,      1e-30f,
+                                   22049.0f, 22050.0f, 30000.0f, 1e30f, 3e38f, 20.0f,  440.0f, 86.1328125f, 0.5f};
+    return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(random)];
+}
+
+// Voice v's frequency at sample t of the whole run.
+std::vector<float> frequencies(const Case &c, int v, std::mt19937 &random)
+{
+    const int total = c.n * c.blocks;
+    std::vector<float> f(static_cast<size_t>(total));
+    std::uniform_real_distribution<float> any(-200.0f, 25000.0f), low(15.0f, 90.0f);
+    std::bernoulli_distribution rare(0.03);
+    for (int t = 0; t < total; ++t) {
+        float &x = f[static_cast<size_t>(t)];
+        switch (c.input) {
+        case t_input::chord:
+            x = 55.0f * std::pow(2.0f, static_cast<float>(v % 48) / 7.0f);
+            break;
+        case t_input::unison:
+            x = 110.0f * (1.0f + 0.0013f * static_cast<float>(v - c.voices / 2));
+            break;
+        case t_input::noise:
+            x = any(random);
+            break;
+        case t_input::sweeps: {
+            const double u = static_cast<double>(t) / total;
+            x = static_cast<float>((20.0 + v) * std::pow(1000.0, v % 2 ? u : 1.0 - u));
+            break;
+        }
+        case t_input::silences:
+            x = rare(random) || (t / 7 + v) % 5 == 0 ? 0.0f : 300.0f + 50.0f * v;
+            break;
+        case t_input::ties:
+            x = low(random);
+            break;
+        case t_input::wild:
+            x = rare(random) ? wild_value(random) : (v % 3 ? 1234.0f : wild_value(random));
+            break;
+        }
+    }
+    return f;
+}
+
+struct Outcome {
+    std::vector<std::vector<float>> out;       // per voice, the whole run
+    std::vector<std::vector<uint64_t>> phase;  // per voice, x_phase after each block
+};
+
+// Each voice alone through the plain path of a single-channel record.
+Outcome reference(const Case &c, t_wavefunc wave, const std::vector<std::vector<float>> &f,
+                  const std::vector<std::vector<float>> &w, const std::vector<double> &start)
+{
+    Outcome r;
+    for (int v = 0; v < c.voices; ++v) {
+        t_ondavi x{};
+        x.x_phase = start[static_cast<size_t>(v)];
+        x.x_cutoff = c.cutoff;
+        x.x_maxharmonics = c.maximum;
+        x.x_wave = wave;
+        const std::vector<float> &width = w[c.shared_width ? 0 : static_cast<size_t>(v)];
+        std::vector<float> out(f[0].size());
+        std::vector<uint64_t> phases;
+        for (int b = 0; b < c.blocks; ++b) {
+            const size_t at = static_cast<size_t>(b * c.n);
+            ondavi_perform_with(&x, c.sr, f[static_cast<size_t>(v)].data() + at, width.data() + at, out.data() + at,
+                                c.n, t_ondavi_path::plain);
+            phases.push_back(std::bit_cast<uint64_t>(x.x_phase));
+        }
+        r.out.push_back(out);
+        r.phase.push_back(phases);
+    }
+    return r;
+}
+
+// All voices through the kernel, block by block, with the host's layout:
+// channels of n samples end to end in one buffer per signal.
+Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<float>> &f,
+               const std::vector<std::vector<float>> &w, const std::vector<double> &start, t_ondavi_isa isa)
+{
+    const int V = c.voices, n = c.n, wchans = c.shared_width ? 1 : V;
+    std::vector<uint8_t> memory(ondavi_voices_scratchbytes(V, n));
+    t_ondavi_voicescratch scratch = ondavi_voices_layout(memory.data(), V, n);
+    std::vector<double> phase = start;
+    Outcome r{std::vector<std::vector<float>>(static_cast<size_t>(V), std::vector<float>(f[0].size())),
+              std::vector<std::vector<uint64_t>>(static_cast<size_t>(V))};
+    // One channel more than the voices, so that the output can be the
+    // frequency signal shifted by a channel.
+    std::vector<float> fbuf(static_cast<size_t>((V + 1) * n)), wbuf(static_cast<size_t>(wchans * n)),
+        obuf(static_cast<size_t>(V * n));
+    for (int b = 0; b < c.blocks; ++b) {
+        for (int v = 0; v < V; ++v)
+            for (int i = 0; i < n; ++i)
+                fbuf[static_cast<size_t>(v * n + i)] = f[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
+        for (int v = 0; v < wchans; ++v)
+            for (int i = 0; i < n; ++i)
+                wbuf[static_cast<size_t>(v * n + i)] = w[static_cast<size_t>(v)][static_cast<size_t>(b * n + i)];
+        std::fill(obuf.begin(), obuf.end(), -999.0f);
+        const float *fp = fbuf.data();
+        // Output k over frequency k, width k, or frequency k + 1 (the last
+        // output then lands on the buffer's spare channel).
+        float *out = c.share == Case::separate       ? obuf.data()
+                     : c.share == Case::on_width     ? wbuf.data()
+                     : c.share == Case::on_frequency ? fbuf.data()
+                                                     : fbuf.data() + n;
+        t_ondavi_voiceblock kb;
+        const t_ondavi_waveentry entry = ondavi_waveentry(wave);
+        t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
+        kb.c = ondavi_block_constants(state, c.sr);
+        kb.wave = state.wave;
+        kb.voices = V;
+        kb.n = n;
+        kb.frequency = fp;
+        kb.frequency_stride = n;
+        kb.width = wbuf.data();
+        kb.width_stride = c.shared_width ? 0 : n;
+        kb.out = out;
+        kb.out_stride = n;
+        kb.phase = phase.data();
+        kb.scratch = &scratch;
+        ondavi_voices_block(kb, isa);
+        for (int v = 0; v < V; ++v) {
+            std::copy(out + v * n, out + (v + 1) * n, r.out[static_cast<size_t>(v)].begin() + b * n);
+            r.phase[static_cast<size_t>(v)].push_back(std::bit_cast<uint64_t>(phase[static_cast<size_t>(v)]));
+        }
+    }
+    return r;
+}
+
+void expect_voices(const Case &c, const Evaluator &e)
+{
+    std::mt19937 random(static_cast<unsigned>(c.voices * 7919 + c.n));
+    std::vector<std::vector<float>> f, w;
+    std::vector<double> start;
+    std::uniform_real_distribution<float> width(-0.5f, 1.5f);
+    std::uniform_real_distribution<double> phase(-3.0, 3.0);
+    for (int v = 0; v < c.voices; ++v) {
+        f.push_back(frequencies(c, v, random));
+        std::vector<float> wv(f.back().size());
+        for (float &x : wv)
+            x = width(random);
+        w.push_back(wv);
+        start.push_back(v % 4 == 3 ? 1e10 : phase(random));
+    }
+    const Outcome expected = reference(c, e.wave, f, w, start);
+    for (t_ondavi_isa isa : isas()) {
+        const Outcome actual = kernel(c, e.wave, f, w, start, isa);
+        for (int v = 0; v < c.voices; ++v) {
+            const size_t k = static_cast<size_t>(v);
+            ASSERT_TRUE(same_samples(actual.out[k], expected.out[k]))
+                << c.what << ", " << e.name << ", " << isa_name(isa) << ", voice " << v << " of " << c.voices << ", n "
+                << c.n;
+            ASSERT_EQ(actual.phase[k], expected.phase[k])
+                << c.what << ", " << e.name << ", " << isa_name(isa) << ", voice " << v;
+        }
+    }
+}
+
+class Voices : public ondavi_test::CoreTables {};
+
+TEST_F(Voices, EveryVoiceCountAndEvaluator)
+{
+    for (int voices : {1, 2, 3, 4, 5, 7, 8, 9, 16, 33, 64})
+        for (const Evaluator &e : evaluators()) {
+            expect_voices({"chord", t_input::chord, voices, 64}, e);
+            expect_voices({"noise", t_input::noise, voices, 64, 2, voices % 2 == 1}, e);
+        }
+}
+
+TEST_F(Voices, BlockLengths)
+{
+    for (int n : {1, 3, 64, 300, 4096})
+        for (int voices : {1, 3, 9, 33})
+            for (const Evaluator &e : evaluators()) {
+                if (n * voices > 40000 && e.name != "saw approximate" && e.name != "pulse exact")
+                    continue;
+                expect_voices({"sweeps", t_input::sweeps, voices, n, n > 1000 ? 2 : 5}, e);
+            }
+}
+
+TEST_F(Voices, SilenceTiesAndWildInputs)
+{
+    for (const Evaluator &e : evaluators())
+        for (int voices : {1, 5, 8, 16}) {
+            expect_voices({"silences", t_input::silences, voices, 64, 4}, e);
+            expect_voices({"ties", t_input::ties, voices, 64, 3, true}, e);
+            expect_voices({"wild", t_input::wild, voices, 64, 3}, e);
+            // Increments exactly half way between grid points: a sample
+            // rate of 2^16 makes f * inv exact.
+            Case ties{"ties at 65536 Hz", t_input::ties, voices, 64, 3};
+            ties.sr = 65536.0f;
+            expect_voices(ties, e);
+        }
+}
+
+TEST_F(Voices, SharedBuffers)
+{
+    for (auto share : {Case::on_frequency, Case::on_width, Case::on_next_frequency})
+        for (const Evaluator &e : evaluators())
+            for (int voices : {1, 3, 8, 33})
+                for (int n : {3, 64, 300}) {
+                    Case c{"shared", t_input::noise, voices, n, 2};
+                    c.share = share;
+                    expect_voices(c, e);
+                    if (share == Case::on_width)
+                        continue;
+                    // One width channel for all, the output over a frequency.
+                    c.shared_width = true;
+                    expect_voices(c, e);
+                }
+}
+
+TEST_F(Voices, CutoffsAndMaxima)
+{
+    for (const Evaluator &e : evaluators()) {
+        Case c{"cutoff", t_input::noise, 5, 64, 2};
+        c.cutoff = 5000.0f;
+        expect_voices(c, e);
+        c.cutoff = -1.0f;
+        expect_voices(c, e);
+        c.cutoff = 0.0f;
+        c.maximum = 20;
+        expect_voices(c, e);
+        // Counts beyond the banks: those lanes sum their harmonics directly.
+        Case low{"above the banks", t_input::ties, 3, 64, 2};
+        low.maximum = 1300;
+        low.sr = 48000.0f;
+        expect_voices(low, e);
+    }
+}
+
+}  // namespace
