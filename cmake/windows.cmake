@@ -8,16 +8,23 @@ if(NOT WIN32)
 endif()
 
 set(ONDAVI_PD_DEF ${CMAKE_CURRENT_LIST_DIR}/windows/pd.def)
+# Pd64 (ONDAVI_FLOATSIZE 64) is pd64.dll, with the same names.
+set(ONDAVI_PD_DLLNAME pd.dll)
+if(ONDAVI_FLOATSIZE EQUAL 64)
+  set(ONDAVI_PD_DLLNAME pd64.dll)
+endif()
 set(ONDAVI_PD_IMPLIB ${CMAKE_BINARY_DIR}/libpd-imports.a)
 find_program(ONDAVI_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
 add_custom_command(OUTPUT ${ONDAVI_PD_IMPLIB}
-  COMMAND ${ONDAVI_DLLTOOL} -d ${ONDAVI_PD_DEF} -l ${ONDAVI_PD_IMPLIB} -D pd.dll
+  COMMAND ${ONDAVI_DLLTOOL} -d ${ONDAVI_PD_DEF} -l ${ONDAVI_PD_IMPLIB} -D ${ONDAVI_PD_DLLNAME}
   DEPENDS ${ONDAVI_PD_DEF}
   COMMENT "Import library for pd.dll"
   VERBATIM)
 add_custom_target(ondavi_pd_implib DEPENDS ${ONDAVI_PD_IMPLIB})
 
-set_target_properties(ondavi_tilde PROPERTIES SUFFIX ".dll")
+if(NOT ONDAVI_FLOAT64_SUFFIX)
+  set_target_properties(ondavi_tilde PROPERTIES SUFFIX ".dll")
+endif()
 add_dependencies(ondavi_tilde ondavi_pd_implib)
 # The exports are named in ondavi.def; everything else stays inside.
 target_sources(ondavi_tilde PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows/ondavi.def)

@@ -54,4 +54,19 @@ ctest --preset windows -j"$jobs" || status=1
 echo "test-windows: the end-to-end suites in the Windows Pd"
 ONDAVI_PD="$pd" ONDAVI_MODULE_DIR="$PWD/build/windows" \
   ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$' || status=1
+
+# Pd64: the object for it (the windows64 preset), its imports against
+# pd64.dll, and the end-to-end suites in the Windows Pd64.  Pd 0.53's Pd64
+# loads only NAME.dll and NAME.m_amd64 (the names of Pd), so the object runs
+# there under the name of Pd's; later Pd64s load NAME.windows-amd64-64.dll.
+pd64="$(ONDAVI_JOBS="$jobs" scripts/hosts.sh windows64)"
+pd_header="$(dirname "$(find "$hosts/windows/src" -maxdepth 3 -path '*/src/m_pd.h' | head -n 1)")"
+cmake --preset windows64 "-DPD_INCLUDE_DIR=$pd_header" "-DONDAVI_WINDOWS_PD=$pd64" >/dev/null
+cmake --build --preset windows64 -j"$jobs"
+mkdir -p build/windows64/pd053
+cp "build/windows64/ondavi~.windows-amd64-64.dll" "build/windows64/pd053/ondavi~.dll"
+echo "test-windows: Pd64: the object's imports, and the end-to-end suites in the Windows Pd64"
+ctest --test-dir build/windows64 --output-on-failure -R '^windows\.imports$' || status=1
+ONDAVI_PD="$pd64" ONDAVI_MODULE_DIR="$PWD/build/windows64/pd053" \
+  ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$' || status=1
 exit "$status"
