@@ -58,7 +58,7 @@ ONDAVI_PD="$pd" ONDAVI_MODULE_DIR="$PWD/build/windows" \
 # Pd64: the object for it (the windows64 preset), its imports against
 # pd64.dll, and the end-to-end suites in the Windows Pd64.  Pd 0.53's Pd64
 # loads only NAME.dll and NAME.m_amd64 (the names of Pd), so the object runs
-# there under the name of Pd's; later Pd64s load NAME.windows-amd64-64.dll.
+# there under the name of Pd's (its own name is that of later Pd64s).
 pd64="$(ONDAVI_JOBS="$jobs" scripts/hosts.sh windows64)"
 pd_header="$(dirname "$(find "$hosts/windows/src" -maxdepth 3 -path '*/src/m_pd.h' | head -n 1)")"
 cmake --preset windows64 "-DPD_INCLUDE_DIR=$pd_header" "-DONDAVI_WINDOWS_PD=$pd64" >/dev/null
