@@ -8,7 +8,9 @@
 # - the end-to-end suites of the native build (the `tests` preset, built
 #   here if it is not yet), run against the Windows Pd and ondavi~.dll: the
 #   expected signals are computed on this machine, so the Windows object
-#   passes only with the Linux bits.
+#   passes only with the Linux bits;
+# - the same for Pd64: the `windows64` preset (build/windows64), its imports
+#   against pd64.dll, the end-to-end suites in the Windows Pd64.
 # ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
