@@ -13,7 +13,7 @@
 //   rounds the other way (libsine_table.inc, regenerated on Linux by
 //   tools/libsine/generate.sh).
 // Only +, -, * and / of IEEE 754 double precision are used, so build with
-// -ffp-contract=off (no fused multiply-add) and never with -ffast-math, on
+// -ffp-contract=off (no fused multiply-add) and never with fast-math options, on
 // SSE2 or any other strict double arithmetic (not the x87).
 #pragma once
 
