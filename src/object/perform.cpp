@@ -35,14 +35,16 @@ void ondavi_dsp_single(t_ondavi *x, t_signal **sp)
             static_cast<t_int>(sp[0]->s_n), reinterpret_cast<t_int>(sp[0]));
 }
 
+t_ondavi_blockstate ondavi_blockstate_of(const t_ondavi *x)
+{
+    const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
+    return {x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate}, 0.0f};
+}
+
 void ondavi_perform_with(t_ondavi *x, float sr, const float *frequency, const float *width, float *out, int n,
                          t_ondavi_path path)
 {
-    // The record holds the evaluator only; the block forms are chosen by its
-    // catalogue entry, found here once per block.
-    const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    t_ondavi_blockstate s{
-        x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate}, 0.0f};
+    t_ondavi_blockstate s = ondavi_blockstate_of(x);
     ondavi_block_perform(s, sr, frequency, width, out, n, path);
     x->x_nyquist = s.nyquist;
     x->x_phase = s.phase;

@@ -5,6 +5,11 @@
 #include "block/block.h"
 #include "object/ondavi.h"
 
+// What the block path takes from the record for one block: the phase, the
+// settings, and the evaluator with its catalogue entry (found here, once per
+// block, since the record holds the evaluator only).
+t_ondavi_blockstate ondavi_blockstate_of(const t_ondavi *x);
+
 void ondavi_perform_with(t_ondavi *x, float sr, const float *frequency, const float *width, float *out, int n,
                          t_ondavi_path path);
 

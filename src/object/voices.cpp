@@ -106,9 +106,7 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
 void ondavi_perform_voices_with(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
                                 float *out, int n, t_ondavi_isa isa)
 {
-    const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    t_ondavi_blockstate s{
-        x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate}, 0.0f};
+    t_ondavi_blockstate s = ondavi_blockstate_of(x);
     t_ondavi_voiceblock b;
     b.c = ondavi_block_constants(s, sr);
     x->x_nyquist = s.nyquist;
