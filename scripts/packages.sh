@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Builds the object for every platform, packs the package manager's (deken)
-# archives into OUTDIR, and loads them in every host
-# (tests/packaging/packages_load.sh):
+# archives into OUTDIR, and tests them (tests/packaging/packages_load.sh,
+# tests/packaging/deken_offers.sh):
 #   scripts/packages.sh OUTDIR
-#   ondavi~[v0.1.0](Linux-amd64-32)(Linux-amd64-64)(Linux-arm64-32)(Linux-armv7-32).dek
+#   ondavi~[v0.1.0](Linux-amd64-32)(Linux-amd64-64)(Linux-arm64-32)(Linux-arm64-64)(Linux-armv6-32).dek
 #       ondavi~.pd_linux (x86-64), ondavi~.linux-amd64-64.so (Pd64),
-#       ondavi~.l_arm64, ondavi~.l_arm (armv7, hard float)
-#   ondavi~[v0.1.0](Windows-amd64-32).dek    ondavi~.dll (x64)
-#   ondavi~[v0.1.0](Darwin-fat-32).dek       ondavi~.d_fat (x86_64 and arm64)
-# each with its objects list (.dek.txt) and SHA-256 (.dek.sha256).
+#       ondavi~.l_arm64, ondavi~.linux-arm64-64.so (Pd64 on arm64),
+#       ondavi~.l_arm (ARMv6 with VFPv2, hard float: every Raspberry Pi)
+#   ondavi~[v0.1.0](Windows-amd64-32)(Windows-amd64-64).dek
+#       ondavi~.dll, ondavi~.windows-amd64-64.dll (Pd64)
+#   ondavi~[v0.1.0](Darwin-amd64-32)(Darwin-arm64-32).dek
+#       ondavi~.d_fat (x86_64 and arm64 slices)
+# each with its objects list (.dek.txt) and SHA-256 (.dek.sha256).  The
+# macOS tags are the processors Pd reports on a Mac (deken offers an archive
+# only where one of its tags is the Pd's own), one per slice.
 #
-# One archive for Linux: its binaries' names never meet, each Linux Pd
-# opens its own from the one folder (the test checks it in each), and Pd and
-# Pd64, which Debian installs side by side, share the user's externals
-# folder, where a second ondavi~/ of another archive would replace the first.
-# Windows and macOS users get their binary alone.
+# One archive per system: its binaries' names never meet, each Pd opens its
+# own from the one folder (the test checks it in each), and Pd and Pd64,
+# which install side by side, share the user's externals folder, where a
+# second ondavi~/ of another archive would replace the first.
 #
-# The builds are the presets' (release, pd64, arm64, armhf, windows) and
-# scripts/macos.sh's; a build folder already configured (by the stages that
+# The Linux objects are built with Zig for glibc 2.28 (presets zig-linux,
+# zig-linux64, zig-linux-arm64, zig-linux-arm64-64, zig-linux-armv6), the
+# Windows ones with mingw-w64 (windows, windows64), the macOS one by
+# scripts/macos.sh; a build folder already configured (by the stages that
 # test those platforms) is built again only as far as it is out of date.
 # ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
@@ -46,28 +52,40 @@ declare -A tags objects names strips
 add() {  # add ARCHIVE TAG FILE NAME STRIP
   tags[$1]+="|$2" objects[$1]+="|$PWD/$3" names[$1]+="|$4" strips[$1]+="|$5"
 }
+also_for() { tags[$1]+="|$2"; }  # also_for ARCHIVE TAG: a platform the last file serves too
 
-# The hosts, prepared once; their scripts also install the cross compilers,
-# qemu and wine.
+# The hosts, prepared once; their scripts also install qemu and wine.
 step "the hosts"
-for host in pd055 pd64 arm64 armhf windows; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
+for host in pd055 pd64 arm64 armhf pd051 pd051-arm64 pd051-armhf pd055-arm64 windows deken; do
+  ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null
+done
+include055="$(scripts/hosts.sh pd055 --include)"
 
 step "building"
-preset_object release
+ZIG=$(scripts/hosts.sh zig)
+export ZIG
+# Zig's builds strip with LLVM's tool, which reads every processor's files.
+zig_strip=$(command -v llvm-strip-14)
+preset_object zig-linux
 settings="$PWD/$dir/dek-settings.cmake"
-add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$(strip_tool "$dir")"
-preset_object pd64 -DPD_INCLUDE_DIR="$(scripts/hosts.sh pd055 --include)"
-add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$(strip_tool "$dir")"
-preset_object arm64
-add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$(strip_tool "$dir")"
-preset_object armhf
-add linux Linux-armv7-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$(strip_tool "$dir")"
+add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$zig_strip"
+preset_object zig-linux64 -DPD_INCLUDE_DIR="$include055"
+add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$zig_strip"
+preset_object zig-linux-arm64
+add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$zig_strip"
+preset_object zig-linux-arm64-64 -DPD_INCLUDE_DIR="$include055"
+add linux Linux-arm64-64 "$dir/ondavi~.linux-arm64-64.so" ondavi~.linux-arm64-64.so "$zig_strip"
+preset_object zig-linux-armv6
+add linux Linux-armv6-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$zig_strip"
 preset_object windows
 add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
+preset_object windows64 -DPD_INCLUDE_DIR="$include055"
+add windows Windows-amd64-64 "$dir/ondavi~.windows-amd64-64.dll" ondavi~.windows-amd64-64.dll "$(strip_tool "$dir")"
 # The universal file is signed (arm64): packed as built, never stripped.
 step "the macOS build (scripts/macos.sh)"
 ONDAVI_JOBS="$jobs" scripts/macos.sh
-add darwin Darwin-fat-32 build/macos/ondavi~.d_fat ondavi~.d_fat none
+add darwin Darwin-amd64-32 build/macos/ondavi~.d_fat ondavi~.d_fat none
+also_for darwin Darwin-arm64-32
 
 step "packing into $out"
 mkdir -p "$out"
@@ -79,6 +97,8 @@ for archive in linux windows darwin; do
   rm -rf "$out/stage-$archive"
 done
 
+step "what deken offers each platform"
+tests/packaging/deken_offers.sh "$out" "$(scripts/hosts.sh deken)"
 step "loading them in every host"
 tests/packaging/packages_load.sh "$out"
 step "done"
