@@ -10,7 +10,10 @@
 #   expected signals are computed on this machine, so the Windows object
 #   passes only with the Linux bits;
 # - the same for Pd64: the `windows64` preset (build/windows64), its imports
-#   against pd64.dll, the end-to-end suites in the Windows Pd64.
+#   against pd64.dll, the end-to-end suites in the Windows Pd64 (0.53, which
+#   has no multichannel signals), and, with a stand-in pd64.dll of a later
+#   Pd64, that it finds the multichannel functions there
+#   (tests/windows/pd64_multichannel.sh).
 # ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +72,8 @@ mkdir -p build/windows64/pd053
 cp "build/windows64/ondavi~.windows-amd64-64.dll" "build/windows64/pd053/ondavi~.dll"
 echo "test-windows: Pd64: the object's imports, and the end-to-end suites in the Windows Pd64"
 ctest --test-dir build/windows64 --output-on-failure -R '^windows\.imports$' || status=1
+echo "test-windows: Pd64: the multichannel functions found in pd64.dll (a stand-in of Pd64 0.55)"
+ONDAVI_WINE="${wine[*]}" tests/windows/pd64_multichannel.sh "build/windows64/ondavi~.windows-amd64-64.dll" || status=1
 ONDAVI_PD="$pd64" ONDAVI_MODULE_DIR="$PWD/build/windows64/pd053" \
   ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$' || status=1
 exit "$status"

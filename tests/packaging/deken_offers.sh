@@ -72,7 +72,7 @@ is_for() {
       [ "$float" = 32 ] || want_dll=pd64.dll
       table=$(x86_64-w64-mingw32-objdump -p "$file" 2>/dev/null) || { echo "not a PE file"; return 1; }
       grep -q '^Magic.*20b' <<<"$table" && grep -qi "DLL Name: $want_dll$" <<<"$table" \
-        && grep -qE "^	[0-9a-f]+ +[0-9]+ +$new$" <<<"$table" \
+        && grep -qE "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$new$" <<<"$table" \
         || { echo "no x64 DLL taking $new from $want_dll"; return 1; } ;;
     Darwin)
       local arch=x86_64 slice="$scratch/slice"

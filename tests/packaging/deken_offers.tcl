@@ -1,7 +1,7 @@
 # Runs the package manager's own client code (deken-plugin.tcl, from
 # Debian's pd-deken) outside Pd: for every platform as Pd reports it to the
 # client, the archives the client offers there.
-#   tclsh deken_offers.tcl DEKEN_PLUGIN_TCL ARCHIVE_NAME... 
+#   tclsh deken_offers.tcl DEKEN_PLUGIN_TCL ARCHIVE_NAME...
 # reads lines "OS CPU BITS FLOATSIZE" on stdin and prints, for each, the
 # line "OS-CPU-FLOATSIZE ARCHIVE_NAME" for every archive offered ("... -"
 # for none).  The stubs stand for the parts of Pd's GUI the code needs.
@@ -20,6 +20,8 @@ namespace eval ::pd_guiprefs {
 }
 proc _ {args} { return [lindex $args 0] }
 proc pdtk_post {args} {}
+# The Help menu, where the client adds its entry.
+proc .menubar.help {args} {}
 
 set plugin [lindex $argv 0]
 set archives [lrange $argv 1 end]

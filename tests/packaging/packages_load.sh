@@ -83,18 +83,21 @@ done
   || fail "the packed ondavi~.d_fat fails its check" "$scratch/fat.log"
 
 # The hosts: a name, the platform tag, how slow it runs (for its time
-# limit), and scripts/hosts.sh's arguments for it.
-hosts=("pd053 Linux-amd64-32 1" "pd055 Linux-amd64-32 1 pd055" "pd64 Linux-amd64-64 1 pd64"
-       "pd051 Linux-amd64-32 1 pd051" "pd051-arm64 Linux-arm64-32 20 pd051-arm64"
-       "pd051-armhf Linux-armv6-32 20 pd051-armhf" "arm64 Linux-arm64-32 20 arm64"
-       "armhf Linux-armv6-32 20 armhf" "pd055-arm64 Linux-arm64-32 20 pd055-arm64"
-       "pd64-arm64 Linux-arm64-64 20 pd055-arm64 --pd64" "windows Windows-amd64-32 2 windows")
+# limit), Pd's version, and scripts/hosts.sh's arguments for it.
+hosts=("pd053 Linux-amd64-32 1 0.53" "pd055 Linux-amd64-32 1 0.55 pd055" "pd64 Linux-amd64-64 1 0.55 pd64"
+       "pd051 Linux-amd64-32 1 0.51 pd051" "pd051-arm64 Linux-arm64-32 20 0.51 pd051-arm64"
+       "pd051-armhf Linux-armv6-32 20 0.51 pd051-armhf" "arm64 Linux-arm64-32 20 0.53 arm64"
+       "armhf Linux-armv6-32 20 0.53 armhf" "pd055-arm64 Linux-arm64-32 20 0.55 pd055-arm64"
+       "pd64-arm64 Linux-arm64-64 20 0.55 pd055-arm64 --pd64" "windows Windows-amd64-32 2 0.53 windows")
 frames=4096
 
-# play HOST: in its own folder, a patch records [ondavi~ saw 440] from the
-# first DSP block on, writes it as 32-bit float WAV and quits with 7.
+# play HOST VERSION: in its own folder, a patch records [ondavi~ saw 440]
+# from the first DSP block on, writes it as 32-bit float WAV and quits with
+# 7; the help patch is open beside it, and in Pd 0.54 and later the voices
+# patch too.
 play() {
-  local host=$1 run="$scratch/$1"
+  local host=$1 run="$scratch/$1" patches=(-open "$folder/ondavi~-help.pd")
+  [[ "$2" < 0.54 ]] || patches+=(-open "$folder/ondavi~-voices.pd")
   mkdir -p "$run"
   pd_patch "$run/load.pd" 450 300
   pd_obj bang 10 10 loadbang
@@ -116,7 +119,7 @@ play() {
   pd_connect "$write" 0 "$files" 0
   pd_connect "$files" 0 "$quit" 0
   local status=0
-  (cd "$run" && pd_headless console.raw 60 -verbose -path "$ext" -open "$run/load.pd") || status=$?
+  (cd "$run" && pd_headless console.raw 60 -verbose -path "$ext" "${patches[@]}" -open "$run/load.pd") || status=$?
   tr -d '\r' <"$run/console.raw" >"$run/console.txt"
   echo "$status" >"$run/status"
 }
@@ -124,11 +127,11 @@ play() {
 # All hosts at once: the ones under qemu and wine wait on their emulators.
 started=()
 for entry in "${hosts[@]}"; do
-  read -r host tag slowdown args <<<"$entry"
+  read -r host tag slowdown version args <<<"$entry"
   # shellcheck disable=SC2086  # the arguments are words
   if [ "$host" = pd053 ]; then words=pd; else words="$("$root/scripts/hosts.sh" $args)"; fi
-  (ONDAVI_PD="$words" ONDAVI_PD_SLOWDOWN="$slowdown"; . "$root/scripts/lib/pd.sh"; play "$host") &
-  started+=("$host $tag")
+  (ONDAVI_PD="$words" ONDAVI_PD_SLOWDOWN="$slowdown"; . "$root/scripts/lib/pd.sh"; play "$host" "$version") &
+  started+=("$host $tag $version")
 done
 wait
 
@@ -146,17 +149,19 @@ samples() {
 # recorded the reference's samples.
 reference="$scratch/pd053/saw.wav"
 for entry in "${started[@]}"; do
-  read -r host tag <<<"$entry"
+  read -r host tag version <<<"$entry"
   run="$scratch/$host" console="$scratch/$host/console.txt" own="$folder/${binary[$tag]}"
   [ "$(cat "$run/status")" = 7 ] || fail "$host: Pd ended with $(cat "$run/status"), not 7" "$console"
   opened="$(sed -n 's/^\(verbose([0-9]*): \)\{0,1\}tried \(.*\) and succeeded$/\2/p' "$console" | grep '/ondavi~\.[^/]*$' || true)"
   [ "$opened" = "$own" ] || fail "$host opened '$opened', not $own" "$console"
   grep -qxF "ondavi~: creating look up tables" "$console" || fail "$host: ondavi~ did not set up" "$console"
   if grep -q "couldn't create" "$console"; then fail "$host: an object was not created" "$console"; fi
+  if grep -qi "error" "$console"; then fail "$host: Pd printed an error (the help or voices patch?)" "$console"; fi
   [ -s "$run/saw.wav" ] || fail "$host: no recording" "$console"
   cmp -s <(samples "$run/saw.wav") <(samples "$reference") \
     || fail "$host: the recording differs from Pd 0.53's on x86-64"
-  echo "packages_load: $host opened ${binary[$tag]} and played Pd 0.53's $frames samples"
+  echo "packages_load: $host opened ${binary[$tag]} and played Pd 0.53's $frames samples;" \
+       "the help patch$([[ "$version" < 0.54 ]] || echo " and the voices patch") opened cleanly"
 done
 echo "packages_load: $(samples "$reference" | od -An -tf4 -N16 -w16 | xargs) ..." \
      "($(wc -c <"$reference") bytes each)"
