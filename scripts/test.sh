@@ -7,7 +7,8 @@
 # that build keeps working.  In CI (CI=true) or with ONDAVI_RELIABILITY=1
 # also the fuzzers, a minute each, and Pd under valgrind
 # (docs/reliability.md).  Last, the packages of every platform, loaded in
-# every host (scripts/packages.sh).
+# every host (scripts/packages.sh).  scripts/test-libpd.sh plays the object
+# in libpd with many instances on many threads.
 #
 # A failing stage does not stop the others.  The run ends with one line per
 # stage and then one summary line, "test.sh: N passed, N failed"; it exits
@@ -86,6 +87,9 @@ with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build fai
 stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
 stage "linux hosts" with_tests scripts/test-hosts.sh
 stage windows scripts/test-windows.sh
+# Many Pd instances on many threads in libpd, plainly and under the
+# sanitizers (its libpd built once into the hosts cache).
+stage libpd env ONDAVI_JOBS="$jobs" scripts/test-libpd.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
