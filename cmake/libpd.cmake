@@ -50,24 +50,34 @@ endif()
 # The static library: every object file of the object linked into one
 # (ld -r), whose hidden symbols, everything but ondavi_tilde_setup, then
 # become local, so that nothing of the object can meet a name of the host's
-# or of another bundled library.
+# or of another bundled library.  That takes an ELF toolchain; elsewhere
+# (macOS, Windows) the archive holds the object files as they are, whose
+# names all begin with ondavi_.
 set(ONDAVI_STATIC_LIBRARY ${PROJECT_BINARY_DIR}/${CMAKE_STATIC_LIBRARY_PREFIX}ondavi${CMAKE_STATIC_LIBRARY_SUFFIX})
-set(ondavi_static_object ${PROJECT_BINARY_DIR}/ondavi_static.o)
-add_custom_command(OUTPUT ${ONDAVI_STATIC_LIBRARY}
-  COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${ondavi_static_object} $<TARGET_OBJECTS:ondavi_core>
-          -Wl,--whole-archive $<TARGET_FILE:ondavi_dsp> -Wl,--no-whole-archive
-  COMMAND ${CMAKE_OBJCOPY} --localize-hidden ${ondavi_static_object}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ONDAVI_STATIC_LIBRARY}
-  COMMAND ${CMAKE_AR} qc ${ONDAVI_STATIC_LIBRARY} ${ondavi_static_object}
-  COMMAND ${CMAKE_RANLIB} ${ONDAVI_STATIC_LIBRARY}
-  DEPENDS ondavi_dsp $<TARGET_OBJECTS:ondavi_core>
-  COMMAND_EXPAND_LISTS VERBATIM)
-add_custom_target(ondavi_static_archive ALL DEPENDS ${ONDAVI_STATIC_LIBRARY})
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  set(ondavi_static_object ${PROJECT_BINARY_DIR}/ondavi_static.o)
+  add_custom_command(OUTPUT ${ONDAVI_STATIC_LIBRARY}
+    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${ondavi_static_object} $<TARGET_OBJECTS:ondavi_core>
+            -Wl,--whole-archive $<TARGET_FILE:ondavi_dsp> -Wl,--no-whole-archive
+    COMMAND ${CMAKE_OBJCOPY} --localize-hidden ${ondavi_static_object}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${ONDAVI_STATIC_LIBRARY}
+    COMMAND ${CMAKE_AR} qc ${ONDAVI_STATIC_LIBRARY} ${ondavi_static_object}
+    COMMAND ${CMAKE_RANLIB} ${ONDAVI_STATIC_LIBRARY}
+    DEPENDS ondavi_dsp $<TARGET_OBJECTS:ondavi_core>
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(ondavi_static_archive ALL DEPENDS ${ONDAVI_STATIC_LIBRARY})
+  set(ondavi_static_link ${ONDAVI_STATIC_LIBRARY})
+else()
+  add_library(ondavi_static_archive STATIC $<TARGET_OBJECTS:ondavi_core>)
+  target_link_libraries(ondavi_static_archive PRIVATE ondavi_dsp)
+  set_target_properties(ondavi_static_archive PROPERTIES OUTPUT_NAME ondavi ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  set(ondavi_static_link ondavi_static_archive)
+endif()
 add_dependencies(ondavi_static_archive ondavi_core ondavi_dsp)
 add_library(ondavi_static INTERFACE)
 add_library(ondavi::static ALIAS ondavi_static)
 add_dependencies(ondavi_static ondavi_static_archive)
-target_link_libraries(ondavi_static INTERFACE ${ONDAVI_STATIC_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS} m)
+target_link_libraries(ondavi_static INTERFACE ${ondavi_static_link} Threads::Threads ${CMAKE_DL_LIBS} m)
 target_link_options(ondavi_static INTERFACE $<$<BOOL:${ONDAVI_TSAN}>:-fsanitize=thread>
                     $<$<BOOL:${ONDAVI_SANITIZE}>:${ONDAVI_SAN_FLAGS}>)
 

@@ -46,13 +46,15 @@ play() {
   tail -n 1 "$work/$name" | grep -q ': passed$' || { cat "$work/$name"; fail "$name failed"; }
 }
 
-# together BUILD NAME: 8 and 4 instances together, registered by hand and
-# loaded, against the reference.
+# together BUILD NAME [loaded]: 8 and 4 instances together, registered by
+# hand, against the reference; with `loaded` also 4 with the object loaded
+# by libpd's loader (the sanitizer builds leave that out: the same code,
+# at a ThreadSanitizer run's cost).
 together() {
   local b=$1/tests/libpd
   play "$1" "$2 8" "$b/ondavi_libpd_driver" together 8 "$work/reference"
   play "$1" "$2 4" "$b/ondavi_libpd_driver" together 4 "$work/reference"
-  play "$1" "$2 4 loaded" "$b/ondavi_libpd_loader" together 4 "$work/reference"
+  [ "${3:-}" != loaded ] || play "$1" "$2 4 loaded" "$b/ondavi_libpd_loader" together 4 "$work/reference"
 }
 
 # The defined symbols other than ondavi_tilde_setup: none may be global.
@@ -86,7 +88,7 @@ start=$SECONDS
 if build libpd "$plain"; then
   b=build/libpd
   play "$b" "alone 8" "$b/tests/libpd/ondavi_libpd_driver" alone 8 "$work/reference"
-  together "$b" plain
+  together "$b" plain loaded
   symbols "$b"
 else
   fail "the libpd build failed"
@@ -97,7 +99,7 @@ start=$SECONDS
 parent=build/libpd-parent
 if cmake -S tests/libpd/parent -B "$parent" -DONDAVI_SOURCE="$root" -DPD_INCLUDE_DIR="$plain/include" \
   -DONDAVI_LIBPD_DIR="$plain" >/dev/null && cmake --build "$parent" -j"$jobs" >/dev/null; then
-  together "$parent/_deps/ondavi-build" "parent -ffast-math"
+  together "$parent/_deps/ondavi-build" "parent -ffast-math" loaded
   symbols "$parent/_deps/ondavi-build"
 else
   fail "the parent project's build failed"

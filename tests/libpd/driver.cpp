@@ -96,20 +96,17 @@ const char *const kHolder = R"(#N canvas 0 0 300 200 12;
 )";
 
 // What the driver creates in "made": its own sources and four voices.
-struct Made {
-    const char *words;
-};
-const Made kMade[] = {{"phasor~ 0.91"},
-                      {"*~ 15000"},
-                      {"+~ 40"},
-                      {"osc~ 31"},
-                      {"*~ 0.6"},
-                      {"+~ 0.5"},
-                      {"ondavi~ pulse 0 500 0 0"},
-                      {"ondavi~ sawtriangle 0 1104 7000 1"},
-                      {"ondavi~ square 0 1104 0 0"},
-                      {"ondavi~ pulse 0 1104 0 1"},
-                      {"dac~ 13 14 15 16"}};
+const char *const kMade[] = {"phasor~ 0.91",
+                             "*~ 15000",
+                             "+~ 40",
+                             "osc~ 31",
+                             "*~ 0.6",
+                             "+~ 0.5",
+                             "ondavi~ pulse 0 500 0 0",
+                             "ondavi~ sawtriangle 0 1104 7000 1",
+                             "ondavi~ square 0 1104 0 0",
+                             "ondavi~ pulse 0 1104 0 1",
+                             "dac~ 13 14 15 16"};
 const int kMadeConnections[][4] = {{0, 0, 1, 0},  {1, 0, 2, 0},  {3, 0, 4, 0},  {4, 0, 5, 0}, {2, 0, 6, 0},
                                    {2, 0, 7, 0},  {2, 0, 8, 0},  {2, 0, 9, 0},  {5, 0, 6, 2}, {5, 0, 9, 2},
                                    {6, 0, 10, 0}, {7, 0, 10, 1}, {8, 0, 10, 2}, {9, 0, 10, 3}};
@@ -140,7 +137,7 @@ std::vector<Step> schedule(int script)
         Numbers n{static_cast<uint32_t>(script * 7919 + cycle * 104729 + 1)};
         const int base = cycle * kCycle;
         const int close = n.in(140, 240);
-        const int make1 = n.in(5, 120), clear1 = n.in(make1 + 10, close + 5);
+        const int make1 = n.in(5, 120), clear1 = n.in(make1 + 10, close - 5);
         const int make2 = n.in(close - 5, close + 5), clear2 = n.in(make2 + 2, kCycle - 1);
         steps.push_back({base, Act::open});
         steps.push_back({base + make1, Act::make});
@@ -193,8 +190,8 @@ void make_objects()
 {
     const std::lock_guard<std::mutex> guard(creation);
     int y = 10;
-    for (const Made &m : kMade) {
-        send_message("pd-made", "obj", ("10 " + std::to_string(y) + " " + m.words).c_str());
+    for (const char *words : kMade) {
+        send_message("pd-made", "obj", ("10 " + std::to_string(y) + " " + words).c_str());
         y += 20;
     }
     for (const auto &c : kMadeConnections) {
