@@ -317,9 +317,16 @@ TEST_F(CreateTables, CreationsAndDeletionsOnManyThreadsKeepTheTablesWhole)
 {
     const std::vector<float> reference = host::lifetime_reference();
     host::reset();
+    // A table build costs tens of times more under an emulator: fewer steps
+    // there.
+#ifdef ONDAVI_EMULATED
+    constexpr unsigned steps = 6;
+#else
+    constexpr unsigned steps = 24;
+#endif
     std::vector<std::vector<uint8_t>> plans(8);
     for (size_t t = 0; t < plans.size(); ++t)
-        for (unsigned step = 0; step < 24; ++step)
+        for (unsigned step = 0; step < steps; ++step)
             plans[t].push_back(static_cast<uint8_t>(step * 37 + t * 11));
     EXPECT_TRUE(host::run_lifetime_threads(plans, reference));
     EXPECT_EQ(ondavi_count, 0);
