@@ -30,7 +30,13 @@
 // tables must have been built as often as freed, the last table line being
 // the teardown.  The driver registers the class with ondavi_tilde_setup(), as
 // hosts that bundle the object do, or (built with ONDAVI_DRIVER_LOADS) has
-// libpd's loader load the object from the folder in ONDAVI_OBJECT_DIR.
+// libpd's loader load the object from the folder in ONDAVI_OBJECT_DIR, by
+// opening the voices patch once before the instances play.  Loaded instead
+// by the first instance's first patch while the others play and patch, it
+// crashed Pd in about one run of twenty (a null signal in dac~'s DSP set-up,
+// in Pd's DSP rebuild after the load), with nothing of the object's own in
+// ThreadSanitizer's reports: Pd's loader suspends and resumes DSP through a
+// state that all instances share.
 #include "z_libpd.h"
 
 #include <algorithm>
@@ -353,6 +359,12 @@ int main(int argc, char **argv)
     libpd_init();
 #ifndef ONDAVI_DRIVER_LOADS
     ondavi_tilde_setup();
+#else
+    // The loader loads the object at the first patch that names it: once,
+    // before the instances play (see the header).
+    t_pdinstance *loading = new_instance();
+    libpd_closefile(libpd_openfile("voices.pd", folder.c_str()));
+    libpd_free_instance(loading);
 #endif
     std::vector<Result> results(n);
     if (together) {
