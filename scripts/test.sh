@@ -9,7 +9,8 @@
 # (docs/reliability.md).  Last, the packages of every platform, as the
 # package manager offers them and loaded in every host (scripts/packages.sh),
 # and the end-to-end suites in every Linux host from the unpacked Linux
-# archive (tests/packaging/packages_e2e.sh).
+# archive (tests/packaging/packages_e2e.sh).  scripts/test-libpd.sh plays
+# the object in libpd with many instances on many threads.
 #
 # A failing stage does not stop the others.  The run ends with one line per
 # stage and then one summary line, "test.sh: N passed, N failed"; it exits
@@ -88,6 +89,9 @@ with_tests() { [ "${ready[tests]}" = 1 ] || { echo "test.sh: the tests build fai
 stage macos with_tests env ONDAVI_JOBS="$jobs" scripts/macos.sh build/tests/tests/ondavi_e2e
 stage "linux hosts" with_tests scripts/test-hosts.sh
 stage windows scripts/test-windows.sh
+# Many Pd instances on many threads in libpd, plainly and under the
+# sanitizers (its libpd built once into the hosts cache).
+stage libpd env ONDAVI_JOBS="$jobs" scripts/test-libpd.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh
