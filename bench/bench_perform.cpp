@@ -89,16 +89,16 @@ void osc_like(benchmark::State &state, float f, bool swept, int length)
 void lanes_only(benchmark::State &state, float f, bool swept)
 {
     const std::vector<float> frequency = frequency_input(f, swept);
-    alignas(32) float phase[ONDAVI_CHUNK];
-    alignas(32) unsigned int count[ONDAVI_CHUNK];
-    alignas(32) uint32_t keep[ONDAVI_CHUNK];
+    alignas(64) float phase[ONDAVI_STRETCH];
+    alignas(64) unsigned int count[ONDAVI_STRETCH];
+    alignas(64) uint32_t keep[ONDAVI_STRETCH];
     const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
     double a = ONDAVI_WRAPBIAS;
     for (auto _ : state) {
         for (int b = 0; b < blocks; ++b) {
             bool uniform = false;
-            a = ondavi_lanes_fill(c, a, frequency.data() + b * block, block, phase, count, keep, ondavi_best_isa(),
-                                  uniform);
+            a = ondavi_firstpass(c, a, frequency.data() + b * block, block, phase, count, keep, ondavi_best_isa(),
+                                 uniform);
             benchmark::DoNotOptimize(phase);
             benchmark::DoNotOptimize(count);
             // Back into one cycle, as the routine's wrap at the block's end.

@@ -8,21 +8,6 @@
 
 namespace {
 
-int stretch_of(int n) { return n < ONDAVI_CHUNK ? (n > 0 ? n : 1) : ONDAVI_CHUNK; }
-
-// The scratch pieces in order, each rounded up to 32 bytes.
-struct t_sizes {
-    size_t marks, width, out, a, uniform;
-};
-t_sizes sizes_of(int voices, int n)
-{
-    const size_t v = static_cast<size_t>(voices > 0 ? voices : 1), stretch = static_cast<size_t>(stretch_of(n));
-    const auto round = [](size_t b) { return (b + 31) / 32 * 32; };
-    // The rows are padded to whole vectors after the last one: + 8.
-    return {round((v * stretch + 8) * sizeof(float)), round(v * stretch * sizeof(float)),
-            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(v * sizeof(double)), round(v * sizeof(bool))};
-}
-
 // Only the pulse reads the width: the block forms of the catalogue's other
 // waveforms read none, so their widths need no copy.
 bool reads_width(const t_ondavi_blockwave &wave)
@@ -41,17 +26,17 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
-        s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
-                                   s.count + row, s.keep + row, isa, uniform);
+        s.a[v] = ondavi_firstpass(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
+                                  s.count + row, s.keep + row, isa, uniform);
         s.uniform[v] = uniform;
     }
 }
 
 // The voices from v0 on that one call of a block form takes: uniform rows
-// of one count, or rows filled sample by sample, up to ONDAVI_CHUNK lanes.
+// of one count, or rows filled sample by sample, up to ONDAVI_STRETCH lanes.
 int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
 {
-    const int most = ONDAVI_CHUNK / length;
+    const int most = ONDAVI_STRETCH / length;
     const unsigned int count = s.count[static_cast<ptrdiff_t>(v0) * length];
     int v = v0 + 1;
     while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] &&
@@ -62,17 +47,12 @@ int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
 
 }  // namespace
 
-size_t ondavi_voices_scratchbytes(int voices, int n)
+t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool clear)
 {
-    const t_sizes z = sizes_of(voices, n);
-    return 3 * z.marks + z.width + z.out + z.a + z.uniform + 32;  // + 32: room to align the start
-}
-
-t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
-{
-    const t_sizes z = sizes_of(voices, n);
-    std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
-    auto at = (reinterpret_cast<uintptr_t>(memory) + 31) & ~uintptr_t{31};
+    const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
+    if (clear)
+        std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
+    auto at = (reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t{63};
     const auto take = [&at](size_t bytes) {
         void *p = reinterpret_cast<void *>(at);
         at += bytes;
@@ -87,7 +67,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
     s.a = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
-    s.stretch = stretch_of(n);
+    s.stretch = ondavi_voices_stretch(n);
     return s;
 }
 
@@ -96,8 +76,18 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     t_ondavi_voicescratch &s = *b.scratch;
     for (int v = 0; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
-    const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa);
-    const bool widths = reads_width(b.wave);
+    ondavi_voices_run(b, isa);
+    for (int v = 0; v < b.voices; ++v)
+        b.phase[v] = ondavi_wrap(s.a[v]);
+}
+
+void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa, *b.tables);
+    // One voice reads its width where it is; several read theirs laid end
+    // to end, as their rows are.
+    const bool widths = reads_width(b.wave) && b.voices > 1;
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
@@ -113,14 +103,13 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
-            block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true});
+            const float *width = b.voices == 1 ? b.width + start : s.width + row;
+            block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
+                   b.wave.wave, s.uniform[v0], true, b.tables});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,
                                 static_cast<size_t>(length) * sizeof(float));
         }
     }
-    for (int v = 0; v < b.voices; ++v)
-        b.phase[v] = ondavi_wrap(s.a[v]);
 }

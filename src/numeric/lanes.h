@@ -12,6 +12,7 @@
 
 #include "numeric/constants.h"
 
+#include <cstdint>
 #include <type_traits>
 
 // The bias split covers 2048 phase in [-ONDAVI_SPLITRANGE, ONDAVI_SPLITRANGE):
@@ -30,5 +31,16 @@ inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
 // float nearest 0.1666667, not the double nearest 1/6: the read is fixed to
 // the bit with this one.
 inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
+
+// The lanes of one vector: W floats, and the int32_t and double vectors of
+// as many lanes, the compiler's generic vectors (each lane the scalar IEEE
+// operation).  The block kernel is written over this type.
+template <int W>
+struct t_ondavi_lanes {
+    static constexpr int width = W;
+    typedef float F __attribute__((vector_size(W * sizeof(float))));
+    typedef int32_t I __attribute__((vector_size(W * sizeof(int32_t))));
+    typedef double D __attribute__((vector_size(W * sizeof(double))));
+};
 
 #include "numeric/lanes.inc"

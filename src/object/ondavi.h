@@ -53,6 +53,9 @@ struct t_ondavi {
     int x_approximate;            // nonzero: table-only evaluators
     t_symbol *x_type;             // the waveform name last given
     t_wavefunc x_wave;            // the current evaluator
+    // x_wave's catalogue entry and mode, set with it (ondavi_setwave), which
+    // the block path reads to choose its block form.
+    t_ondavi_blockwave x_form;
     // Voices, where the host has multichannel signals (object/voices.cpp):
     // one per channel of the frequency signal, sized at DSP set-up.  Voice
     // 0's phase is x_phase; a record of zeros is one voice.
@@ -81,6 +84,8 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform(t_int *w);
 
 void ondavi_ft1(t_ondavi *x, t_floatarg phase);
+// x_wave = wave, and x_form with it.
+void ondavi_setwave(t_ondavi *x, t_wavefunc wave);
 // Voices (object/voices.cpp): the DSP set-up in a multichannel host, the
 // routine of a block of voices, "phases", and the release of their state.
 void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);

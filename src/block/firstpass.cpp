@@ -142,8 +142,8 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
             Vec::counts(c, frequency, n, count);
         return true;
     }
-    uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK];
-    uint32_t at[ONDAVI_CHUNK];  // the low words, all a phase needs
+    uint64_t add[ONDAVI_STRETCH], mask[ONDAVI_STRETCH];
+    uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     bool ties = false;
     if (!Vec::steps(c, frequency, n, add, mask, ties))
         return false;
@@ -373,7 +373,7 @@ struct t_avx2 {
     }
     [[gnu::target("avx2")]] static uint64_t chain_end(const t_chain &chain, uint64_t a0)
     {
-        static_assert(ONDAVI_CHUNK <= 256, "the error bound of the increments' sum");
+        static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
         alignas(32) float lane[8];
         _mm256_store_ps(lane, chain.increments);
         double approximate = 0.0;
@@ -475,8 +475,8 @@ struct t_avx2 {
     [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
                                                     int n, float *phase, uint64_t &last, float &low, float &high)
     {
-        alignas(32) uint32_t add[ONDAVI_CHUNK];
-        uint64_t tie[ONDAVI_CHUNK / 64], odd[ONDAVI_CHUNK / 64];
+        alignas(32) uint32_t add[ONDAVI_STRETCH];
+        uint64_t tie[ONDAVI_STRETCH / 64], odd[ONDAVI_STRETCH / 64];
         const __m256 inv = _mm256_set1_ps(c.inv);
         t_watch watch = watch_start();
         for (int word = 0; word * 64 < n; ++word) {
@@ -504,7 +504,7 @@ struct t_avx2 {
         if (!watch_end(watch, c.inv, 0x1p-149f, low, high))
             return false;
         uint64_t parity = a0 & 1u;
-        uint64_t fix[ONDAVI_CHUNK / 64];
+        uint64_t fix[ONDAVI_STRETCH / 64];
         for (int w = 0; w * 64 < n; ++w)
             fix[w] = tie_corrections(tie[w], odd[w], n - w * 64 < 64 ? n - w * 64 : 64, parity);
         t_chain chain = chain_start(a0);
@@ -637,20 +637,22 @@ struct t_avx2 {
 
 }  // namespace
 
-double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
+double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
 {
     uniform = false;
     if (n <= 0)
         return a;
-    // Whole vectors for the evaluators: silent lanes after the last sample.
-    for (int i = n; i % 8; ++i) {
+    // Whole vectors for the block forms: silent lanes after the last sample.
+    for (int i = n; i % ONDAVI_MAXLANES; ++i) {
         phase[i] = 0.0f;
         count[i] = 0;
         keep[i] = 0;
     }
 #if ONDAVI_X86
-    if (isa == t_ondavi_isa::avx2)
+    // AVX-512 adds nothing here that the AVX2 loops lack: the chain is
+    // serial, and the loops around it are short.
+    if (isa != t_ondavi_isa::baseline)
         return fill_avx2(c, a, frequency, n, phase, count, keep, uniform);
 #else
     static_cast<void>(isa);  // only the baseline exists here

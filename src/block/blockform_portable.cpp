@@ -1,0 +1,30 @@
+// The kernel's block forms on any processor: four lanes of the compiler's
+// generic vectors (SSE2 on any x86-64, NEON on ARM).
+#include "block/kernel.h"
+
+namespace {
+
+struct t_lanes4 : t_ondavi_lanes<4> {
+    // Each lane's four points, one lane after the other.  (With NEON a
+    // transpose of four 128-bit loads would do it in fewer instructions; it
+    // cannot be measured here, so the generic form serves.)
+    static void points(const float *table, const int32_t *index, F *y)
+    {
+        for (int j = 0; j < width; ++j) {
+            const float *p = table + index[j];
+            for (int k = 0; k < 4; ++k)
+                y[k][j] = p[k];
+        }
+    }
+};
+
+#include "block/kernel.inc"
+
+using t_forms = t_kernel<t_lanes4, ONDAVI_TABSIZE>;
+
+}  // namespace
+
+t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate)
+{
+    return entry < ONDAVI_NWAVES ? t_forms::forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
+}
