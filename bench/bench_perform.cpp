@@ -28,7 +28,7 @@ constexpr int blocks = samples / block;
 
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 const float frequencies[] = {20.0f, 110.0f, 1234.0f, 4321.0f};
-const char *const paths[] = {"plain", "baseline", "avx2"};
+const char *const paths[] = {"plain", "baseline", "avx2", "avx512"};
 
 void tables()
 {
@@ -136,8 +136,8 @@ int register_all()
                     const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
                                               std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
                     benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
-                    for (int p = 0; p < 3; ++p) {
-                        if (p == 2 && !ondavi_cpu_has_avx2())
+                    for (int p = 0; p < 4; ++p) {
+                        if ((p == 2 && !ondavi_cpu_has_avx2()) || (p == 3 && !ondavi_cpu_has_avx512()))
                             continue;
                         benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept != 0,
                                                      static_cast<t_ondavi_path>(p), block);

@@ -13,6 +13,11 @@
 #else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512vl")
+// GCC's own AVX-512 intrinsics start their results from an undefined
+// register, which it then warns about wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 namespace {
@@ -45,7 +50,7 @@ struct t_lanes16 : t_ondavi_lanes<16> {
     static void points(const float *table, const int32_t *at, F *y)
     {
         const auto quad = [table, at](int j) {
-            __m512 v = _mm512_castps128_ps512(_mm_loadu_ps(table + at[j]));
+            __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(table + at[j]));
             v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 4]), 1);
             v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 8]), 2);
             return _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 12]), 3);
@@ -70,6 +75,7 @@ using t_forms = t_kernel<t_lanes16, ONDAVI_TABSIZE>;
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 

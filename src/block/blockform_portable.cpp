@@ -10,12 +10,11 @@ struct t_lanes4 : t_ondavi_lanes<4> {
     // cannot be measured here, so the generic form serves.)
     static void points(const float *table, const int32_t *index, F *y)
     {
-        y[0] = y[1] = y[2] = y[3] = F{};
-        for (int j = 0; j < width; ++j) {
-            const float *p = table + index[j];
+        float point[4][width];
+        for (int j = 0; j < width; ++j)
             for (int k = 0; k < 4; ++k)
-                y[k][j] = p[k];
-        }
+                point[k][j] = table[index[j] + k];
+        std::memcpy(y, point, sizeof point);
     }
 };
 

@@ -103,7 +103,6 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
     if (path == t_ondavi_path::plain)
         a = ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
     else
-        a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n,
-                              path == t_ondavi_path::avx2 ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
+        a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n, ondavi_isa_of(path));
     s.phase = ondavi_wrap(a);
 }
