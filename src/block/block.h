@@ -110,6 +110,15 @@ inline constexpr int ONDAVI_STRETCH = 256;
 inline constexpr int ONDAVI_MAXLANES = 16;
 static_assert(ONDAVI_STRETCH % ONDAVI_MAXLANES == 0, "a stretch holds whole vectors");
 
+// The phases of a stretch of one constant frequency, left for the block form
+// to take from the accumulator's low words instead of a row of phases:
+// sample 0 runs at a0, sample k at first + (k - 1) step (modulo 2^32), the
+// phase being the word times 2^-32 rounded once to single precision.
+struct t_ondavi_ramp {
+    uint32_t a0, first, step;
+    bool valid;  // false: the row of phases holds them
+};
+
 // One stretch after the first pass: phase, harmonic count and `keep` (all
 // ones for a sample with a positive frequency, 0 for a silent one, whose
 // output is +0) of each sample.  These three hold n entries rounded up to
@@ -129,6 +138,11 @@ struct t_ondavi_stretch {
     // When false the block form looks for itself.
     bool from_accumulator = false;
     const t_ondavi_tableset *tables = &ondavi_tables_default;
+    // Rows of `ramp_length` lanes whose phases are ramps, one per row, in
+    // place of `phase`; null for a stretch of phases.  A ramp's row is
+    // uniform and holds whole vectors.
+    const t_ondavi_ramp *ramp = nullptr;
+    int ramp_length = 0;
 };
 
 // An evaluator run over a stretch.
@@ -155,6 +169,9 @@ t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate);
 // The first pass over one stretch: phase, count and keep for every sample
 // (and the padding after them), from the biased accumulator a; returns the
 // accumulator after the stretch, and in `uniform` whether every sample is
-// sounding and of one count.
+// sounding and of one count.  Given a ramp, a stretch of one constant
+// frequency and whole vectors leaves its phases there instead (ramp->valid),
+// with count[0].
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform);
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
+                        t_ondavi_ramp *ramp = nullptr);

@@ -45,7 +45,12 @@ struct t_lanes8 : t_ondavi_lanes<8> {
     // lanes j and j + 4 in one register, then a transpose into y0..y3.  The
     // generic form, a load per point and lane, takes three times the
     // instructions.
-    static void points(const float *table, const int32_t *at, F *y)
+    [[gnu::always_inline]] static bool any(I mask)
+    {
+        const auto m = reinterpret_cast<__m256i>(mask);
+        return !_mm256_testz_si256(m, m);
+    }
+    [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
     {
         const auto pair = [table, at](int j) {
             return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));

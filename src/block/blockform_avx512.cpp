@@ -47,7 +47,12 @@ template <>
 struct t_lanes16 : t_ondavi_lanes<16> {
     // As with AVX2: one 128-bit load per lane, lanes j, j + 4, j + 8 and
     // j + 12 in one register, then the same transpose within each quarter.
-    static void points(const float *table, const int32_t *at, F *y)
+    [[gnu::always_inline]] static bool any(I mask)
+    {
+        const auto m = reinterpret_cast<__m512i>(mask);
+        return _mm512_test_epi32_mask(m, m) != 0;
+    }
+    [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
     {
         const auto quad = [table, at](int j) {
             __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(table + at[j]));

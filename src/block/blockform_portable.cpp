@@ -8,7 +8,8 @@ struct t_lanes4 : t_ondavi_lanes<4> {
     // Each lane's four points, one lane after the other.  (With NEON a
     // transpose of four 128-bit loads would do it in fewer instructions; it
     // cannot be measured here, so the generic form serves.)
-    static void points(const float *table, const int32_t *index, F *y)
+    [[gnu::always_inline]] static bool any(I mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+    [[gnu::always_inline]] static void points(const float *table, const int32_t *index, F *y)
     {
         float point[4][width];
         for (int j = 0; j < width; ++j)

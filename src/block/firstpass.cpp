@@ -98,7 +98,7 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
 // step is d's grid count rounded to even).
 template <class Vec>
 ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, float *phase,
-                                 unsigned int *count, uint64_t &last)
+                                 unsigned int *count, uint64_t &last, t_ondavi_ramp *ramp)
 {
     uint64_t add, mask;
     if (!grid_step(static_cast<double>(f * c.inv), add, mask))
@@ -109,7 +109,11 @@ ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, floa
     last = first + static_cast<uint64_t>(n - 1) * step;
     if (last >= binade_end)
         return false;
-    Vec::phases(a0, first, step, n, phase);
+    // The phases depend on the low words alone.
+    if (ramp && n % ONDAVI_MAXLANES == 0)
+        *ramp = {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(step), true};
+    else
+        Vec::phases(a0, first, step, n, phase);
     // One count serves the stretch (the lanes are marked uniform).
     fill_counts(c, &f, 1, count);
     return true;
@@ -169,7 +173,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 
 template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                               unsigned int *count, uint32_t *keep, bool &uniform)
+                               unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
     bool silent = false, varying = false;
     Vec::scan(frequency, n, silent, varying);
@@ -178,7 +182,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     bool single = true;
     if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
-                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last))) {
+                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp))) {
         // A uniform stretch needs only count[0]; keep is then all ones.
         uniform = single || Vec::same(count, n);
         if (!uniform)
@@ -246,9 +250,9 @@ struct t_scalar {
 };
 
 double fill_baseline(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                     unsigned int *count, uint32_t *keep, bool &uniform)
+                     unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
-    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }
 
 #if ONDAVI_X86
@@ -629,18 +633,21 @@ struct t_avx2 {
 };
 
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
+                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform,
+                                         t_ondavi_ramp *ramp)
 {
-    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }
 #endif
 
 }  // namespace
 
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp)
 {
     uniform = false;
+    if (ramp)
+        ramp->valid = false;
     if (n <= 0)
         return a;
     // Whole vectors for the block forms: silent lanes after the last sample.
@@ -653,9 +660,9 @@ double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *fre
     // AVX-512 adds nothing here that the AVX2 loops lack: the chain is
     // serial, and the loops around it are short.
     if (isa != t_ondavi_isa::baseline)
-        return fill_avx2(c, a, frequency, n, phase, count, keep, uniform);
+        return fill_avx2(c, a, frequency, n, phase, count, keep, uniform, ramp);
 #else
     static_cast<void>(isa);  // only the baseline exists here
 #endif
-    return fill_baseline(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_baseline(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }

@@ -20,15 +20,19 @@ bool reads_width(const t_ondavi_blockwave &wave)
 // row padded to whole vectors; the next voice's row overwrites the padding,
 // and the scratch has room for the last one's.  A uniform row (every sample
 // sounding, of one count) holds its phases and count[0] only.
-void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa)
+// With `ramps` a row of one constant frequency leaves its phases as a ramp
+// for the block form to compute (only the kernel's forms take ramps).
+void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa, bool ramps)
 {
     t_ondavi_voicescratch &s = *b.scratch;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
         s.a[v] = ondavi_firstpass(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
-                                  s.count + row, s.keep + row, isa, uniform);
+                                  s.count + row, s.keep + row, isa, uniform, ramps ? s.ramp + v : nullptr);
         s.uniform[v] = uniform;
+        if (!ramps)
+            s.ramp[v].valid = false;
     }
 }
 
@@ -39,7 +43,7 @@ int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
     const int most = ONDAVI_STRETCH / length;
     const unsigned int count = s.count[static_cast<ptrdiff_t>(v0) * length];
     int v = v0 + 1;
-    while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] &&
+    while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] && s.ramp[v].valid == s.ramp[v0].valid &&
            (!s.uniform[v] || s.count[static_cast<ptrdiff_t>(v) * length] == count))
         ++v;
     return v - v0;
@@ -66,6 +70,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.out = static_cast<float *>(take(z.out));
     s.a = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
+    s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.voices = voices;
     s.stretch = ondavi_voices_stretch(n);
     return s;
@@ -91,7 +96,7 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
-        fill_stretch(b, start, length, isa);
+        fill_stretch(b, start, length, isa, block != ondavi_block_each);
         if (widths)
             for (int v = 0; v < b.voices; ++v)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
@@ -104,8 +109,9 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
             const float *width = b.voices == 1 ? b.width + start : s.width + row;
+            const bool ramps = s.ramp[v0].valid;
             block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true, b.tables});
+                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

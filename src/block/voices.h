@@ -24,11 +24,12 @@ struct t_ondavi_voicescratch {
     float *phase;  // voices x stretch, plus ONDAVI_MAXLANES
     unsigned int *count;
     uint32_t *keep;
-    float *width;   // voices x stretch
-    float *out;     // one call of a block form: ONDAVI_STRETCH
-    double *a;      // the voices' biased accumulators
-    bool *uniform;  // per voice: its row of the stretch is uniform
-    int voices;     // what the scratch was laid out for
+    float *width;         // voices x stretch
+    float *out;           // one call of a block form: ONDAVI_STRETCH
+    double *a;            // the voices' biased accumulators
+    bool *uniform;        // per voice: its row of the stretch is uniform
+    t_ondavi_ramp *ramp;  // per voice: its row's phases, when a ramp
+    int voices;           // what the scratch was laid out for
     int stretch;
 };
 
@@ -37,7 +38,7 @@ constexpr int ondavi_voices_stretch(int n) { return n < ONDAVI_STRETCH ? (n > 0 
 
 // The scratch pieces in order, each rounded up to 64 bytes.
 struct t_ondavi_scratchsizes {
-    size_t marks, width, out, a, uniform;
+    size_t marks, width, out, a, uniform, ramp;
 };
 constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
 {
@@ -45,15 +46,19 @@ constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
     const size_t stretch = static_cast<size_t>(ondavi_voices_stretch(n));
     const auto round = [](size_t b) { return (b + 63) / 64 * 64; };
     // The rows are padded to whole vectors after the last one.
-    return {round((v * stretch + ONDAVI_MAXLANES) * sizeof(float)), round(v * stretch * sizeof(float)),
-            round(ONDAVI_STRETCH * sizeof(float)), round(v * sizeof(double)), round(v * sizeof(bool))};
+    return {round((v * stretch + ONDAVI_MAXLANES) * sizeof(float)),
+            round(v * stretch * sizeof(float)),
+            round(ONDAVI_STRETCH * sizeof(float)),
+            round(v * sizeof(double)),
+            round(v * sizeof(bool)),
+            round(v * sizeof(t_ondavi_ramp))};
 }
 
 // Bytes of scratch for `voices` voices in blocks of n samples.
 constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
-    return 3 * z.marks + z.width + z.out + z.a + z.uniform + 64;  // + 64: room to align the start
+    return 3 * z.marks + z.width + z.out + z.a + z.uniform + z.ramp + 64;  // + 64: room to align the start
 }
 // Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
 // `clear` is false; the memory needs no alignment beyond the host's

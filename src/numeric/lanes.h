@@ -32,7 +32,7 @@ inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
 // the bit with this one.
 inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
 
-// The lanes of one vector: W floats and W int32_t, the compiler's generic
+// The lanes of one vector: W floats, int32_t and uint32_t, the compiler's generic
 // vectors (each lane the scalar IEEE operation).  The double-precision steps
 // run on halves, H of W / 2 floats widened to D of W / 2 doubles: a register
 // of the processor's, where a vector of W doubles would be two, which the
@@ -43,6 +43,7 @@ struct t_ondavi_lanes {
     static constexpr int width = W;
     typedef float F __attribute__((vector_size(W * sizeof(float))));
     typedef int32_t I __attribute__((vector_size(W * sizeof(int32_t))));
+    typedef uint32_t U __attribute__((vector_size(W * sizeof(uint32_t))));
     typedef float H __attribute__((vector_size(W / 2 * sizeof(float))));
     typedef double D __attribute__((vector_size(W / 2 * sizeof(double))));
 };
