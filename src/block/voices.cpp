@@ -3,6 +3,7 @@
 #include "block/voices.h"
 #include "numeric/accumulator.h"
 #include "waves/catalogue.h"
+#include "waves/tablechoice.h"
 
 #include <cstring>
 
@@ -49,6 +50,44 @@ int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
     return v - v0;
 }
 
+// What of a count a block form reads: the approximate forms only its table,
+// so voices of different counts and one table share a call.
+unsigned int form_key(const t_ondavi_blockwave &wave, unsigned int count)
+{
+    return wave.approximate ? ondavi_floortable_of(count) : count;
+}
+
+// Voices whose rows are ramps need no rows at all, only their ramps and
+// count: those of one key are gathered from the whole instance into calls of
+// up to ONDAVI_STRETCH lanes, their values then copied to their channels.
+// The pulse, which reads each voice's widths, keeps to neighbours.
+void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const int most = ONDAVI_STRETCH / length;
+    for (int v0 = 0; v0 < b.voices; ++v0) {
+        if (s.taken[v0] || !s.ramp[v0].valid)
+            continue;
+        const unsigned int *count = s.count + static_cast<ptrdiff_t>(v0) * length;
+        const unsigned int key = form_key(b.wave, *count);
+        int members = 0;
+        for (int v = v0; v < b.voices && members < most; ++v)
+            if (!s.taken[v] && s.ramp[v].valid &&
+                form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]) == key) {
+                s.taken[v] = true;
+                s.gathered[members] = s.ramp[v];
+                s.member[members++] = v;
+            }
+        float *const direct = members == 1 ? b.out + v0 * b.out_stride + start : s.out;
+        block({s.phase, count, s.keep, s.width, direct, members * length, b.wave.wave, true, true, b.tables, s.gathered,
+               length});
+        if (members > 1)
+            for (int j = 0; j < members; ++j)
+                std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
+                            static_cast<size_t>(length) * sizeof(float));
+    }
+}
+
 }  // namespace
 
 t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool clear)
@@ -71,6 +110,9 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.a = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
+    s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
+    s.member = static_cast<int *>(take(z.member));
+    s.taken = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
     s.stretch = ondavi_voices_stretch(n);
     return s;
@@ -101,9 +143,16 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             for (int v = 0; v < b.voices; ++v)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
                             static_cast<size_t>(length) * sizeof(float));
-        // Voices laid end to end, as many as one call of a block form takes.
+        for (int v = 0; v < b.voices; ++v)
+            s.taken[v] = false;
+        if (!reads_width(b.wave))
+            run_ramps(b, block, start, length);
+        // The other voices laid end to end, as many as one call of a block
+        // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
             count = group_of(s, v0, b.voices, length);
+            if (s.taken[v0])
+                continue;
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.

@@ -24,12 +24,15 @@ struct t_ondavi_voicescratch {
     float *phase;  // voices x stretch, plus ONDAVI_MAXLANES
     unsigned int *count;
     uint32_t *keep;
-    float *width;         // voices x stretch
-    float *out;           // one call of a block form: ONDAVI_STRETCH
-    double *a;            // the voices' biased accumulators
-    bool *uniform;        // per voice: its row of the stretch is uniform
-    t_ondavi_ramp *ramp;  // per voice: its row's phases, when a ramp
-    int voices;           // what the scratch was laid out for
+    float *width;             // voices x stretch
+    float *out;               // one call of a block form: ONDAVI_STRETCH
+    double *a;                // the voices' biased accumulators
+    bool *uniform;            // per voice: its row of the stretch is uniform
+    t_ondavi_ramp *ramp;      // per voice: its row's phases, when a ramp
+    t_ondavi_ramp *gathered;  // the ramps of one call's voices
+    int *member;              // and those voices
+    bool *taken;              // per voice: run in this stretch already
+    int voices;               // what the scratch was laid out for
     int stretch;
 };
 
@@ -38,7 +41,7 @@ constexpr int ondavi_voices_stretch(int n) { return n < ONDAVI_STRETCH ? (n > 0 
 
 // The scratch pieces in order, each rounded up to 64 bytes.
 struct t_ondavi_scratchsizes {
-    size_t marks, width, out, a, uniform, ramp;
+    size_t marks, width, out, a, uniform, ramp, member;
 };
 constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
 {
@@ -51,14 +54,17 @@ constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
             round(ONDAVI_STRETCH * sizeof(float)),
             round(v * sizeof(double)),
             round(v * sizeof(bool)),
-            round(v * sizeof(t_ondavi_ramp))};
+            round(v * sizeof(t_ondavi_ramp)),
+            round(v * sizeof(int))};
 }
 
 // Bytes of scratch for `voices` voices in blocks of n samples.
 constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
-    return 3 * z.marks + z.width + z.out + z.a + z.uniform + z.ramp + 64;  // + 64: room to align the start
+    // Two of the flags' and ramps' pieces: uniform and taken, ramp and
+    // gathered; + 64: room to align the start.
+    return 3 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + z.member + 64;
 }
 // Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
 // `clear` is false; the memory needs no alignment beyond the host's
