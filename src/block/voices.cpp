@@ -65,6 +65,9 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
 {
     t_ondavi_voicescratch &s = *b.scratch;
     const int most = ONDAVI_STRETCH / length;
+    for (int v = 0; v < b.voices; ++v)
+        if (s.ramp[v].valid)
+            s.key[v] = form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]);
     for (int v0 = 0; v0 < b.voices; ++v0) {
         if (s.taken[v0] || !s.ramp[v0].valid)
             continue;
@@ -112,6 +115,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.member = static_cast<int *>(take(z.member));
+    s.key = static_cast<unsigned int *>(take(z.member));
     s.taken = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
     s.stretch = ondavi_voices_stretch(n);

@@ -31,6 +31,7 @@ struct t_ondavi_voicescratch {
     t_ondavi_ramp *ramp;      // per voice: its row's phases, when a ramp
     t_ondavi_ramp *gathered;  // the ramps of one call's voices
     int *member;              // and those voices
+    unsigned int *key;        // per voice with a ramp: what its form reads of its count
     bool *taken;              // per voice: run in this stretch already
     int voices;               // what the scratch was laid out for
     int stretch;
@@ -62,9 +63,9 @@ constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
 constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
-    // Two of the flags' and ramps' pieces: uniform and taken, ramp and
-    // gathered; + 64: room to align the start.
-    return 3 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + z.member + 64;
+    // Two of the flags', the ramps' and the members' pieces: uniform and
+    // taken, ramp and gathered, member and key; + 64: room to align the start.
+    return 3 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + 64;
 }
 // Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
 // `clear` is false; the memory needs no alignment beyond the host's
