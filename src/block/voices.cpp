@@ -143,6 +143,12 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
         fill_stretch(b, start, length, isa, block != ondavi_block_each);
+        if (b.voices == 1) {
+            // One voice: its own call, straight into its output.
+            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
+                   b.tables, s.ramp[0].valid ? s.ramp : nullptr, length});
+            continue;
+        }
         if (widths)
             for (int v = 0; v < b.voices; ++v)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
