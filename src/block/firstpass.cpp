@@ -171,6 +171,30 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
     return true;
 }
 
+// Every frequency positive, one sample at a time: the plain chain for the
+// phases, and the counts from the least and the greatest frequency when
+// they agree (one_count), so that a slow change of pitch (a vibrato, a
+// glide) leaves a uniform stretch and no quotient per sample.
+ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                                   unsigned int *count, uint32_t *keep, bool &uniform)
+{
+    float low = frequency[0], high = frequency[0];
+    for (int i = 0; i < n; ++i) {
+        const float f = frequency[i];
+        phase[i] = static_cast<float>(ondavi_wrap(a));
+        a += static_cast<double>(f * c.inv);
+        low = f < low ? f : low;
+        high = f > high ? f : high;
+    }
+    uniform = one_count(c, low, high, count[0]);
+    if (!uniform) {
+        fill_counts(c, frequency, n, count);
+        for (int i = 0; i < n; ++i)
+            keep[i] = ~0u;
+    }
+    return a;
+}
+
 template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                                unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
@@ -190,6 +214,8 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
                 keep[i] = ~0u;
         return std::bit_cast<double>(last);
     }
+    if (!silent && varying && !Vec::vectors)
+        return fill_sounding(c, a, frequency, n, phase, count, keep, uniform);
     return fill_serial(c, a, frequency, n, phase, count, keep);
 }
 
