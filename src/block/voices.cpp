@@ -81,10 +81,13 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
                 s.gathered[members] = s.ramp[v];
                 s.member[members++] = v;
             }
-        float *const direct = members == 1 ? b.out + v0 * b.out_stride + start : s.out;
-        block({s.phase, count, s.keep, s.width, direct, members * length, b.wave.wave, true, true, b.tables, s.gathered,
-               length});
-        if (members > 1)
+        // Straight into the output when the voices are neighbours whose
+        // channels lie end to end.
+        const bool neighbours = s.member[members - 1] - v0 == members - 1;
+        const bool direct = members == 1 || (neighbours && b.out_stride == length);
+        block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
+               b.wave.wave, true, true, b.tables, s.gathered, length});
+        if (!direct)
             for (int j = 0; j < members; ++j)
                 std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
                             static_cast<size_t>(length) * sizeof(float));
