@@ -2,7 +2,7 @@
 // layers' rules that the kernel calls at plan time (scalar, compiled for any
 // processor) and the standard headers it uses.  The lane templates
 // themselves are not here: each processor's file includes them, and then the
-// kernel (kernel.inc), inside its own target region.
+// kernel, inside its own target region.
 #pragma once
 
 #include "block/block.h"

@@ -3,11 +3,12 @@
 // they serve a single float or double and the compiler's generic vectors of
 // them (each vector lane the same IEEE operation as the scalar).
 //
-// The templates themselves live in lanes.inc: this header includes it once,
-// at namespace scope, for the scalar and portable code; the AVX2 block forms
-// include it again inside their AVX2 region and an unnamed namespace, so that
-// their copy is compiled for AVX2 (anything else would call code without AVX
-// with AVX vectors) and stays private to that file.
+// The templates themselves live in an .inc of the same name: this header
+// includes it once, at namespace scope, for the scalar and portable code;
+// the AVX2 and AVX-512 block forms include it again inside their target
+// region and an unnamed namespace, so that their copy is compiled for their
+// processor (anything else would call code without AVX with AVX vectors) and
+// stays private to that file.
 #pragma once
 
 #include "numeric/constants.h"

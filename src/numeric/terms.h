@@ -11,7 +11,7 @@
 #include "numeric/constants.h"
 
 // The four series, in the order their banks are obtained, filled and
-// returned (tables/banks.h).
+// returned.
 enum class t_ondavi_series : unsigned { saw, triangle, square, sawtriangle };
 
 namespace ondavi_terms {
@@ -45,8 +45,9 @@ inline double squared(float kf) { return static_cast<double>(kf * kf); }
 // The terms and the scale steps are templates so that the fast build and the
 // block forms can run them on vectors of doubles (GCC vector types: each lane
 // the same IEEE operation as a scalar double); the partial sums run them on
-// double.  They live in terms.inc, which this namespace includes; the AVX2
-// block forms include it again in their own AVX2 region (see numeric/lanes.h).
+// double.  They live in an .inc beside this header, which this namespace
+// includes; the block forms of each processor include it again in their own
+// target region, as the lane templates.
 
 #include "numeric/terms.inc"
 

@@ -1,10 +1,10 @@
 // The signal routines: once per block, frequency and width vectors in,
 // waveform vectors out, for one channel or for a block of voices.
 //
-// The routines do the per-block steps and hand the samples to the block path
-// (block/block.h), which computes them a stretch at a time; its plain path,
-// one sample at a time, is the reference it is held to.  Which routine runs
-// is decided at DSP set-up (voices.cpp).
+// The routines do the per-block steps and hand the samples to the block path,
+// which computes them a stretch at a time; its plain path, one sample at a
+// time, is the reference it is held to.  Which routine runs is decided at
+// DSP set-up, by the voices' set-up.
 #include "object/perform.h"
 
 void ondavi_setwave(t_ondavi *x, t_wavefunc wave)

@@ -13,8 +13,8 @@ void ondavi_perform_with(t_ondavi *x, float sr, const float *frequency, const fl
                          t_ondavi_path path);
 
 // The single-channel routine's place in the chain: its six words.  The
-// routines themselves, ondavi_perform and ondavi_perform_voices, are the
-// host's (object/ondavi.h).
+// routines themselves, ondavi_perform and ondavi_perform_voices, are
+// declared with the host's methods.
 void ondavi_dsp_single(t_ondavi *x, t_signal **sp);
 // A block of voices (x_voices of them, channels of n samples end to end; the
 // width's channels width_stride apart, 0 for one shared channel) through the

@@ -5,8 +5,8 @@
 // routine itself, so one voice is exactly the object of Pd 0.53.
 //
 // Everything a block of voices needs is obtained here at DSP set-up (the
-// voices' phases and the kernel's scratch); the routines (perform.cpp)
-// allocate nothing.
+// voices' phases and the kernel's scratch); the signal routines allocate
+// nothing.
 #include <cstring>
 
 #include "block/voices.h"
