@@ -17,6 +17,7 @@ namespace {
 // The creation arguments after parsing, before anything is allocated.
 struct t_ondavi_args {
     t_symbol *name;
+    t_ondavi_flags flags;
     float frequency = 0;
     float maximum = ONDAVI_MAXHARMONICS;
     float cutoff = 0;
@@ -44,6 +45,12 @@ int approximate_flag(float v)
 // nothing then.  Arguments after the fifth are ignored.
 std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
 {
+    // Flags stand before the waveform name; the arguments after them are
+    // counted from the name, as in a list without flags.
+    t_ondavi_flags flags;
+    const int taken = ondavi_takeflags(argc, argv, flags);
+    argc -= taken;
+    argv += taken;
     // The two type messages below are the object's fixed console texts: they
     // list five of the six names (no sawtriangle), and stay so.
     if (argc < 1) {
@@ -56,7 +63,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
                           "triangle, pulse)");
         return std::nullopt;
     }
-    t_ondavi_args args{atom_getsymbol(&argv[0])};
+    t_ondavi_args args{atom_getsymbol(&argv[0]), flags};
     if (argc >= 2) {
         if (!is_float(argv[1])) {
             pd_error(nullptr, "ondavi~: second argument must be a float: initial frequency");
@@ -117,6 +124,7 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args)
     x->x_type = args.name;
     x->x_wave = creation_wave(args.name, x->x_approximate);
     x->x_phase = 0;
+    x->x_flags = args.flags;
     // The voices' fields stay as the host's zeroed record has them: one
     // voice, nothing held until a DSP set-up with more.
 }

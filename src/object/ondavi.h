@@ -32,6 +32,7 @@
 #include "numeric/constants.h"
 #include "numeric/interp.h"
 #include "numeric/split.h"
+#include "object/flags.h"
 #include "object/samples.h"
 #include "tables/banks.h"
 #include "tables/lifetime.h"
@@ -68,6 +69,8 @@ struct t_ondavi {
     // x_hostcount floats, sized at DSP set-up; null in Pd.
     float *x_hostsamples;
     size_t x_hostcount;
+    // The creation flags given before the waveform name (object/flags.h).
+    t_ondavi_flags x_flags;
 };
 
 extern t_class *ondavi_class;
