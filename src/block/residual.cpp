@@ -141,22 +141,75 @@ inline void add_residual(float *to, const float *table, double d, double amplitu
         to[k] += a * (row0[k] + f * (row1[k] - row0[k]));
 }
 
-// The event of point q on a leg of motion `motion` from u0 to u1 (u1 the
-// value the naive samples use), as a fraction of the leg: added with the
-// leg's own start and length in samples before the sample, `d_start` and
-// `length`.
-inline void crossing(const t_form &f, int q, double u0, double motion, double u1, float *to, double d_start,
-                     double length)
+// The part of a smooth input's path within a sample that the straight line
+// between its two samples misses: the cubic through its last four samples
+// less that line, at the fraction s of the sample (0 at the last sample, 1
+// at this one).  A sine offset read along the straight line would put its
+// events late or early by up to a few thousandths of a sample.
+struct t_bend {
+    double d2 = 0.0;
+    double d3 = 0.0;
+    double at(double s) const { return s * (s - 1.0) * (d2 + (s + 1.0) * d3); }
+    double slope(double s) const { return (2.0 * s - 1.0) * (d2 + (s + 1.0) * d3) + s * (s - 1.0) * d3; }
+    t_bend plus(const t_bend &o) const { return {d2 + o.d2, d3 + o.d3}; }
+};
+
+// The bend of samples y0 .. y3 (y3 this sample's), each step taken the short
+// way round, by the divided differences of the Newton form.
+t_bend bend_of(const float *y)
 {
-    const double e = u0 + motion - u1;
+    const double r1 = shortest(static_cast<double>(y[1]) - y[0]);
+    const double r2 = r1 + shortest(static_cast<double>(y[2]) - y[1]);
+    const double r3 = r2 + shortest(static_cast<double>(y[3]) - y[2]);
+    return {(r3 - 2.0 * r2 + r1) * 0.5, (r3 - 3.0 * r2 + 3.0 * r1) / 6.0};
+}
+
+// One stretch of a point's path within the sample, from fraction `from`
+// (where u is u0) to `to` (where the naive samples have u1), moving by
+// `motion` per sample along the straight line and by `bend` off it.
+struct t_leg {
+    double from;
+    double to;
+    double u0;
+    double u1;
+    double motion;
+    t_bend bend;
+};
+
+// The instant at which the leg reaches `target` (1 forward, 0 back): the
+// straight line's, then refined along the bend by Newton's method.
+double instant(const t_leg &l, double target)
+{
+    const double length = l.to - l.from;
+    double s =
+        l.from + length * (target > 0.5 ? fraction(1.0 - l.u0, l.motion * length) : fraction(l.u0, -l.motion * length));
+    const double base = l.bend.at(l.from);
+    for (int k = 0; k < 3; ++k) {
+        const double g = l.u0 + l.motion * (s - l.from) + l.bend.at(s) - base - target;
+        const double slope = l.motion + l.bend.slope(s);
+        if (!(std::fabs(slope) > 1e-12))
+            break;
+        s -= g / slope;
+        s = s < l.from ? l.from : s > l.to ? l.to : s;
+    }
+    return s;
+}
+
+// Point q's event on the leg, if it wrapped there: a step (a wrap of a
+// ramp, forward or back) or a turn of slope (a fold's corner).  The taps
+// start at `to`, for an event 1 - s samples before this sample.
+inline void crossing(const t_form &f, int q, const t_leg &l, float *to)
+{
+    const double e = l.u0 + l.motion * (l.to - l.from) + l.bend.at(l.to) - l.bend.at(l.from) - l.u1;
     if (e > -0.5 && e < 0.5)
         return;
-    const double at = e >= 0.5 ? fraction(1.0 - u0, motion) : fraction(u0, -motion);
-    const double d = d_start - at * length;
+    const bool forward = e >= 0.5;
+    const double s = instant(l, forward ? 1.0 : 0.0);
     if (f.points.corner[q])
-        add_residual(to, ondavi_ramp_residual, d, f.points.coefficient[q] * std::fabs(motion) / length);
+        add_residual(to, ondavi_ramp_residual, 1.0 - s,
+                     f.points.coefficient[q] * std::fabs(l.motion + l.bend.slope(s)));
     else
-        add_residual(to, ondavi_step_residual, d, e >= 0.5 ? f.points.coefficient[q] : -f.points.coefficient[q]);
+        add_residual(to, ondavi_step_residual, 1.0 - s, forward ? f.points.coefficient[q] : -f.points.coefficient[q]);
 }
 
 // ---------------------------------------------------------------- one voice
@@ -222,32 +275,46 @@ void run_voice(const t_ondavi_residualblock<Sample> &b, const t_form &form, int 
             u_now[q] = frac(psi + form.points.offset[q] + (form.points.width[q] ? w : 0.0));
             motion[q] = shortest(form.points.width[q] ? move + dw : move);
         }
+        // The offset's and the width's bends, needed only where they move.
+        const float offsets[4] = {s.offsets[0], s.offsets[1], s.offset, p};
+        const float widths[4] = {s.widths[0], s.widths[1], s.width, w};
+        const t_bend offset_bend = b.offset ? bend_of(offsets) : t_bend{};
+        const t_bend width_bend = offset_bend.plus(bend_of(widths));
         float *to = acc + i;
         if (!reset) {
             for (int q = 0; q < count; ++q)
-                crossing(form, q, u[q], motion[q], u_now[q], to, 1.0, 1.0);
+                crossing(form, q,
+                         {0.0, 1.0, u[q], u_now[q], motion[q], form.points.width[q] ? width_bend : offset_bend}, to);
         } else {
             // Up to the reset, the reset, and on from it.
-            double u_pre[most_points], u_post[most_points], leg[most_points];
-            const double w_at = s.width + dw * at;
+            double u_pre[most_points], u_post[most_points], velocity[most_points];
+            const double p_at = static_cast<double>(s.offset) + dp * at + offset_bend.at(at);
+            const double w_at = static_cast<double>(s.width) + dw * at + (width_bend.at(at) - offset_bend.at(at));
             for (int q = 0; q < count; ++q) {
-                leg[q] = motion[q] * at;
-                const double y = u[q] + leg[q];
+                const t_bend &bend = form.points.width[q] ? width_bend : offset_bend;
+                const double y = u[q] + motion[q] * at + bend.at(at);
                 u_pre[q] = y >= 1.0 ? y - 1.0 : y < 0.0 ? y + 1.0 : y;
-                crossing(form, q, u[q], leg[q], u_pre[q], to, 1.0, at);
+                velocity[q] = motion[q] + bend.slope(at);
+                crossing(form, q, {0.0, at, u[q], u_pre[q], motion[q], bend}, to);
             }
-            place(form, static_cast<double>(s.offset) + dp * at, w_at, u_post);
+            place(form, p_at, w_at, u_post);
             add_residual(to, ondavi_step_residual, 1.0 - at, value(form, u_post, w_at) - value(form, u_pre, w_at));
             add_residual(to, ondavi_ramp_residual, 1.0 - at,
-                         slope(form, u_post, motion) - slope(form, u_pre, motion));
+                         slope(form, u_post, velocity) - slope(form, u_pre, velocity));
             for (int q = 0; q < count; ++q)
-                crossing(form, q, u_post[q], motion[q] * (1.0 - at), u_now[q], to, 1.0 - at, 1.0 - at);
+                crossing(form, q,
+                         {at, 1.0, u_post[q], u_now[q], motion[q], form.points.width[q] ? width_bend : offset_bend},
+                         to);
         }
         acc[half + i] += static_cast<float>(value(form, u_now, w));
         for (int q = 0; q < count; ++q)
             u[q] = u_now[q];
         s.increment = increment;
+        s.offsets[0] = s.offsets[1];
+        s.offsets[1] = s.offset;
         s.offset = p;
+        s.widths[0] = s.widths[1];
+        s.widths[1] = s.width;
         s.width = w;
     }
     s.phase = a;

@@ -34,13 +34,15 @@
 
 // One voice between blocks.
 struct t_ondavi_residualvoice {
-    double phase;  // the accumulator at the last sample rendered, [0, 1)
-    double next;   // the phase the next sample runs at unless reset or set
-    float increment;  // the last sample's, cycles per sample
-    float master;     // the last finite master phase
-    float offset;     // the last phase offset
-    float width;      // the last width
-    int shape;        // catalogue entry last rendered; -1 before the first sample
+    double phase;      // the accumulator at the last sample rendered, [0, 1)
+    double next;       // the phase the next sample runs at unless reset or set
+    float increment;   // the last sample's, cycles per sample
+    float master;      // the last finite master phase
+    float offset;      // the last phase offset
+    float offsets[2];  // the two before it, oldest first
+    float width;       // the last width
+    float widths[2];
+    int shape;  // catalogue entry last rendered; -1 before the first sample
 };
 
 // Floats of accumulator per voice for blocks of n samples.

@@ -22,9 +22,9 @@
 // sample counts as passed, as the naive waveform has it there.
 #pragma once
 
-inline constexpr int ONDAVI_RESIDUAL_HALF = 32;                      // latency, samples
+inline constexpr int ONDAVI_RESIDUAL_HALF = 32;  // latency, samples
 inline constexpr int ONDAVI_RESIDUAL_TAPS = 2 * ONDAVI_RESIDUAL_HALF;
-inline constexpr int ONDAVI_RESIDUAL_OVERSAMPLE = 256;               // rows per sample
+inline constexpr int ONDAVI_RESIDUAL_OVERSAMPLE = 256;  // rows per sample
 inline constexpr int ONDAVI_RESIDUAL_ROWS = ONDAVI_RESIDUAL_OVERSAMPLE + 1;
 inline constexpr int ONDAVI_RESIDUAL_POINTS = ONDAVI_RESIDUAL_ROWS * ONDAVI_RESIDUAL_TAPS;
 

@@ -24,7 +24,7 @@ enum class t_ondavi_termkind { none, ramp, fold };
 struct t_ondavi_naiveterm {
     t_ondavi_termkind kind = t_ondavi_termkind::none;
     double amplitude = 0.0;
-    double offset = 0.0;    // cycles added to the phase
+    double offset = 0.0;         // cycles added to the phase
     bool follows_width = false;  // the width is added to the phase as well
 };
 
@@ -42,7 +42,10 @@ constexpr t_ondavi_naiveterm ramp(double amplitude, double offset = 0.0, bool fo
 {
     return {t_ondavi_termkind::ramp, amplitude, offset, follows_width};
 }
-constexpr t_ondavi_naiveterm fold(double amplitude, double offset) { return {t_ondavi_termkind::fold, amplitude, offset, false}; }
+constexpr t_ondavi_naiveterm fold(double amplitude, double offset)
+{
+    return {t_ondavi_termkind::fold, amplitude, offset, false};
+}
 
 inline constexpr t_ondavi_naive saw{-1.0, 0.0, {ramp(2.0)}};
 inline constexpr t_ondavi_naive rsaw{1.0, 0.0, {ramp(-2.0)}};
