@@ -283,6 +283,8 @@ TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
 {
     if (!ondavi_cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 here";
+    // The engine alone, as a flagged instance would have it.
+    ASSERT_TRUE(ondavi_needresiduals());
     const int n = 64, length = 4096;
     std::vector<float> f(length), w(length), m(length), p(length);
     for (int i = 0; i < length; ++i) {
