@@ -139,7 +139,7 @@ if ((report)); then
     echo
     echo "| Target | Executions | Campaigns | Findings | New corpus inputs | Built from |"
     echo "|---|---|---|---|---|---|"
-    for t in waves perform messages; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
+    for t in waves perform messages voices residual; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
   } | scripts/report-section.sh "$section"
 fi
 exit "$failed"
