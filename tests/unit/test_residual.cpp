@@ -4,6 +4,7 @@
 // frequency against renders they must equal; messages; inputs no patch
 // should send; the AVX2 build against the portable one; and the recorded
 // bits of a few renders, the same on every platform.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -280,6 +281,46 @@ TEST_F(Residual, NoMemoryAtSetUpGivesSilence)
     EXPECT_EQ(host::texts()[0], "error: ondavi~: no memory for 1 voices");
     EXPECT_EQ(host::bytes_outstanding(), held);
     host::destroy(x);
+}
+
+// No memory for the residual tables: the first flagged creation reports it
+// and creates nothing, whether the other tables were there already (they
+// stay) or were built for it (they go again); every byte comes back, and
+// the next creation with memory works.
+TEST(ResidualMemory, AFailedResidualBuildFailsTheCreationCleanly)
+{
+    objtest::register_class();
+    const std::vector<t_atom> flagged{host::sym("-sync"), host::sym("saw")};
+    // The allocations of a first flagged creation: the tables', then the
+    // residuals' five (two tables and the build's three scratch arrays).
+    host::reset();
+    void *probe = host::create(flagged);
+    ASSERT_NE(probe, nullptr);
+    const size_t all = host::allocations();
+    host::destroy(probe);
+    for (bool others_there : {false, true})
+        for (size_t k = all - 4; k <= all; ++k) {
+            void *keeper = others_there ? host::create({host::sym("saw")}) : nullptr;
+            const size_t held = host::bytes_outstanding();
+            host::reset();
+            host::fail_allocation(others_there ? k - (all - 5) : k);
+            void *x = host::create(flagged);
+            host::fail_allocation(0);
+            EXPECT_EQ(x, nullptr) << "allocation " << k;
+            const std::vector<std::string> texts = host::texts();
+            EXPECT_NE(std::find(texts.begin(), texts.end(),
+                                "error: ondavi~: out of memory, could not create the look up tables"),
+                      texts.end())
+                << "allocation " << k;
+            EXPECT_EQ(host::bytes_outstanding(), held) << "allocation " << k;
+            EXPECT_EQ(ondavi_count, others_there ? 1 : 0);
+            host::destroy(keeper);
+        }
+    EXPECT_EQ(host::bytes_outstanding(), 0u);
+    void *x = host::create(flagged);
+    EXPECT_NE(x, nullptr);
+    host::destroy(x);
+    EXPECT_EQ(host::bytes_outstanding(), 0u);
 }
 
 // ---------------------------------------------------------------- builds
