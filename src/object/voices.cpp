@@ -58,20 +58,30 @@ bool set_voices(t_ondavi *x, int voices, int n)
 {
     if (voices > 1 && (!fit_phases(x, voices) || !fit_scratch(x, voices, n)))
         return false;
+    return ondavi_voices_setphases(x, voices);
+}
+
+}  // namespace
+
+bool ondavi_voices_setphases(t_ondavi *x, int voices)
+{
+    if (voices > 1 && !fit_phases(x, voices))
+        return false;
     for (int k = voices_of(x); k < voices; ++k)
         x->x_voicephase[k] = k < x->x_phasecount ? x->x_phasevalues[k] : 0.0;
     x->x_voices = voices;
     return true;
 }
 
-}  // namespace
-
-// In a host with multichannel signals the voices' set-up decides (it runs
-// the single-channel routine for one channel); elsewhere the one channel is
-// all there is.
+// The sync and phase-modulation modes have a routine of their own.  In a
+// host with multichannel signals the voices' set-up decides (it runs the
+// single-channel routine for one channel); elsewhere the one channel is all
+// there is.
 void ondavi_dsp(t_ondavi *x, t_signal **sp)
 {
-    if (ondavi_multichannel())
+    if (x->x_flags.sync || x->x_flags.pm)
+        ondavi_dsp_residual(x, sp);
+    else if (ondavi_multichannel())
         ondavi_dsp_voices(x, sp);
     else
         ondavi_dsp_single(x, sp);

@@ -257,6 +257,15 @@ def iolets(b, canvas, problems):
         return (2 if n <= 1 else 1, max(n, 1) + 1)
     if cls in ('tgl', 'hsl', 'vsl', 'bng'):
         return (1, 1)
+    if cls == 'ondavi~':
+        # One more signal inlet for each of the flags -sync and -pm before
+        # the waveform name.
+        flags = set()
+        for a in b.args:
+            if a not in ('-sync', '-pm', '-fine'):
+                break
+            flags.add(a)
+        return (3 + len(flags & {'-sync', '-pm'}), 1)
     if cls in IOLETS and IOLETS[cls]:
         return IOLETS[cls]
     found = abstraction_iolets(canvas.path, cls)
