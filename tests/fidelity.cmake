@@ -15,6 +15,17 @@ if(NOT ONDAVI_SANITIZE)
   target_compile_options(ondavi_fidelity_meter_test PRIVATE ${ONDAVI_WARNINGS})
   gtest_discover_tests(ondavi_fidelity_meter_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity)
 
+  # The ideal of synced and phase-modulated voices, and their figures.
+  add_library(ondavi_fidelity_sync STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sync_series.cpp
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sync_reading.cpp)
+  target_link_libraries(ondavi_fidelity_sync PUBLIC ondavi_fidelity_meter)
+  target_compile_options(ondavi_fidelity_sync PRIVATE ${ONDAVI_WARNINGS})
+
+  add_executable(ondavi_fidelity_sync_test ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sync_series_test.cpp)
+  target_link_libraries(ondavi_fidelity_sync_test PRIVATE ondavi_fidelity_sync GTest::gtest_main)
+  target_compile_options(ondavi_fidelity_sync_test PRIVATE ${ONDAVI_WARNINGS})
+  gtest_discover_tests(ondavi_fidelity_sync_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity)
+
   # Tones rendered by the real Pd through the end-to-end rig, and read.
   add_library(ondavi_fidelity_render STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/render.cpp
                                             ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/voice_reading.cpp)

@@ -64,6 +64,12 @@ struct Tone {
 Reading measure(std::span<const double> samples, const Tone &tone);
 Reading measure(std::span<const float> samples, const Tone &tone);
 
+// How far a recording is from its ideal, phase included: the energy of
+// samples - ideal with frequency below `hi` Hz, re the ideal's energy away
+// from DC, both windowed as measure() windows.  The two must be aligned in
+// time (any constant latency taken out) and of equal length.
+double difference_db(std::span<const double> samples, std::span<const double> ideal, double sample_rate, double hi);
+
 // Energy ratio in dB, with a floor instead of -inf for an empty residual.
 double to_db(double ratio);
 

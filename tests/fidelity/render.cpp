@@ -1,7 +1,5 @@
 #include "render.h"
 
-#include "pd_rig.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <future>
@@ -14,13 +12,6 @@ namespace {
 // [soundfiler] writes at most 64 channels to one file, so one Pd run records
 // at most 64 voices; the runs go in parallel.
 constexpr std::size_t kVoicesPerRun = 64;
-
-std::string number(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
-}
 
 std::string source_text(const Voice &v)
 {
@@ -40,18 +31,30 @@ pdrig::Channels render_run(std::vector<Voice> voices, std::size_t length, int sa
             scaffold.main().connect(scaffold.main().obj("sig~ " + number(v.width)), 0, source, 2);
         scaffold.record(source);
     }
+    return run_checked(scaffold, voices.size(), sample_rate);
+}
+
+}  // namespace
+
+pdrig::Channels run_checked(const pdrig::Scaffold &scaffold, std::size_t recordings, int sample_rate)
+{
     const pdrig::WorkDir dir;
     pdrig::Output out = scaffold.run(pdrig::Host::from_build(), dir, sample_rate, 600);
     std::string console;
     for (const auto &line : out.run.console)
         console += line + "\n";
-    if (!out.run.finished || out.recordings.size() != voices.size() || console.find("error") != std::string::npos ||
+    if (!out.run.finished || out.recordings.size() != recordings || console.find("error") != std::string::npos ||
         console.find("couldn't create") != std::string::npos)
         throw std::runtime_error("fidelity: the Pd run failed:\n" + console);
     return std::move(out.recordings);
 }
 
-}  // namespace
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
 
 std::size_t analysis_length(double hz, double sample_rate)
 {

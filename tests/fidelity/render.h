@@ -2,6 +2,8 @@
 // voices in one patch, each recorded as a channel of the rig's WAV file.
 #pragma once
 
+#include "pd_rig.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,5 +26,13 @@ std::size_t analysis_length(double hz, double sample_rate);
 // The first `length` samples of every voice, each voice starting at phase 0
 // on the first block.  Throws when Pd fails or reports an error.
 std::vector<std::vector<float>> render(const std::vector<Voice> &voices, std::size_t length, double sample_rate);
+
+// Runs a patch in the real Pd and returns its recordings; throws when Pd
+// fails, reports an error, or writes another number of recordings.
+pdrig::Channels run_checked(const pdrig::Scaffold &scaffold, std::size_t recordings, int sample_rate);
+
+// A number as a patch gives it to Pd, to nine significant digits (every
+// single-precision value reads back exactly).
+std::string number(double v);
 
 }  // namespace fidelity
