@@ -1,0 +1,69 @@
+// The synced and phase-modulated voices whose figures the fidelity tests
+// hold and docs/fidelity.md shows, with the targets they are held to.
+#pragma once
+
+#include "sync_reading.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace fidelity {
+
+// Samples dropped before the analysis, where the band-limited residuals of
+// the first sample's start still ring, and samples analysed: 2 s, so that a
+// harmonic of 110 Hz and the nearest component folded back from above the
+// Nyquist limit (11 Hz away: 44100 / 110 = 400.9) lie 22 bins apart.
+inline constexpr std::size_t kSyncSkip = 1024;
+inline constexpr std::size_t kSyncLength = 88200;
+
+// The object's constant latency in the sync and phase-modulation modes, in
+// samples: its band-limited residuals are linear-phase kernels centred this
+// far behind the instant of each jump.
+inline constexpr double kSyncLatency = 0;
+
+inline constexpr double kSyncMasters[] = {110, 440, 1234};
+inline constexpr double kSawRatios[] = {1.5, 2.37, 3.9, 7.13};
+inline constexpr double kEdgeRatios[] = {2.37, 7.13};  // square and triangle
+
+// The synced points: the saw at every ratio, square and triangle at two.
+inline std::vector<SyncVoice> synced_points()
+{
+    std::vector<SyncVoice> out;
+    for (const double hz : kSyncMasters) {
+        for (const double r : kSawRatios)
+            out.push_back({"saw", hz, r});
+        for (const char *wave : {"square", "triangle"})
+            for (const double r : kEdgeRatios)
+                out.push_back({wave, hz, r});
+    }
+    return out;
+}
+
+// Phase modulation by a sine at the carrier / divide, depth up to a quarter
+// cycle: at divide 1 and depth 1/4 the read phase runs backwards for part of
+// each cycle (2 pi / 4 > 1).
+inline std::vector<SyncVoice> modulated_points()
+{
+    std::vector<SyncVoice> out;
+    for (const double hz : {110.0, 440.0}) {
+        out.push_back({"saw", hz, 0, 1, 0.25});
+        out.push_back({"saw", hz, 0, 2, 0.25});
+        out.push_back({"saw", hz, 0, 3, 0.1});
+        out.push_back({"square", hz, 0, 2, 0.25});
+        out.push_back({"triangle", hz, 0, 1, 0.25});
+    }
+    return out;
+}
+
+// The targets: up to 440 Hz and at 1234 Hz.
+struct SyncTarget {
+    double alias_db;      // energy off the harmonics
+    double strongest_db;  // strongest component off them, re the fundamental
+};
+inline SyncTarget sync_target(double hz) { return hz <= 440 ? SyncTarget{-90, -70} : SyncTarget{-85, -65}; }
+inline constexpr double kLevelDb = 0.1;     // every harmonic below 0.75 Nyquist
+inline constexpr double kNearlyAll = 0.95;  // share within 1 dB below 0.9 Nyquist
+inline constexpr double kErrorDb = -85;     // difference to the ideal below 0.75 Nyquist
+inline constexpr double kModulatedAliasDb = -90;
+
+}  // namespace fidelity

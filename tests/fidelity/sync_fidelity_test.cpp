@@ -1,0 +1,76 @@
+// Hard sync and phase modulation in the real Pd, measured against their
+// ideal: the Fourier series of one period of the naive synced (or modulated)
+// waveform, cut below the Nyquist limit.  A [phasor~] master drives the sync
+// inlet; the modulating sine is played from an array, so that the output is
+// exactly periodic.  The figures of every point are in docs/fidelity.md
+// (ondavi_fidelity_sync_sweep table prints them).
+#include "sync_cases.h"
+#include "sync_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace fidelity {
+namespace {
+
+constexpr double kRate = 44100;
+
+std::string name(const SyncVoice &v)
+{
+    char text[96];
+    if (v.modulated())
+        std::snprintf(text, sizeof text, "%s at %g Hz, modulated at 1/%u, depth %g", v.wave.c_str(), v.hz, v.divide,
+                      v.depth);
+    else
+        std::snprintf(text, sizeof text, "%s synced to %g Hz at ratio %g", v.wave.c_str(), v.hz, v.ratio);
+    return text;
+}
+
+// Every point rendered in one go the first time a test asks, and read.
+const std::vector<std::pair<SyncVoice, SyncFigures>> &readings()
+{
+    static const auto all = [] {
+        std::vector<SyncVoice> voices = synced_points();
+        for (const SyncVoice &v : modulated_points())
+            voices.push_back(v);
+        const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate);
+        std::vector<std::pair<SyncVoice, SyncFigures>> out;
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            out.emplace_back(voices[i],
+                             read_sync(voices[i], recordings[i], kRate, kSyncLatency, kSyncSkip, kSyncLength));
+        return out;
+    }();
+    return all;
+}
+
+TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
+{
+    for (const auto &[v, f] : readings()) {
+        if (v.modulated())
+            continue;
+        const SyncTarget target = sync_target(v.hz);
+        EXPECT_LE(f.alias_db, target.alias_db) << name(v);
+        EXPECT_LE(f.strongest.db, target.strongest_db) << name(v) << ", at " << f.strongest.hz << " Hz";
+        EXPECT_LE(f.worst_db, kLevelDb) << name(v) << ", harmonic " << f.worst_k;
+        EXPECT_GE(f.within_1db, kNearlyAll) << name(v);
+        EXPECT_LE(f.error_db, kErrorDb) << name(v);
+        // The latency is the constant the object states: any other offset
+        // shows as a phase slope across the harmonics.
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
+    }
+}
+
+TEST(SyncFidelity, ModulatedVoicesAreAliasFree)
+{
+    for (const auto &[v, f] : readings()) {
+        if (!v.modulated())
+            continue;
+        EXPECT_LE(f.alias_db, kModulatedAliasDb) << name(v);
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
+    }
+}
+
+}  // namespace
+}  // namespace fidelity

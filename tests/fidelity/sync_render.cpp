@@ -1,0 +1,47 @@
+#include "sync_render.h"
+
+#include "render.h"
+
+namespace fidelity {
+
+namespace {
+
+// The inlets the flags add come after the three of the default object, the
+// sync inlet before the phase inlet when both are there.
+constexpr int kAddedInlet = 3;
+
+}  // namespace
+
+std::string sync_source_text(const SyncVoice &v)
+{
+    if (v.modulated())
+        return "ondavi~ -pm " + v.wave + " " + number(patch_hz(v.hz));
+    return "ondavi~ -sync " + v.wave + " " + number(patch_hz(v.hz * v.ratio));
+}
+
+std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices, std::size_t length,
+                                            double sample_rate)
+{
+    return render_voices(voices.size(), length, sample_rate, [&](pdrig::Scaffold &scaffold, std::size_t i) {
+        const SyncVoice &v = voices[i];
+        pdrig::Canvas &canvas = scaffold.main();
+        const int source = canvas.obj(sync_source_text(v));
+        const int drive = v.modulated() ? scaffold.input(modulator(v, sample_rate, length))
+                                        : canvas.obj("phasor~ " + number(patch_hz(v.hz)));
+        canvas.connect(drive, 0, source, kAddedInlet);
+        if (v.wave == "pulse")
+            canvas.connect(canvas.obj("sig~ " + number(patch_hz(v.width))), 0, source, 2);
+        return source;
+    });
+}
+
+SyncFigures read_sync(const SyncVoice &v, std::span<const float> recording, double sample_rate, double latency,
+                      std::size_t skip, std::size_t length)
+{
+    const Periodic p = periodic(v, sample_rate);
+    const auto part = recording.subspan(skip, length);
+    const std::vector<double> samples(part.begin(), part.end());
+    return figures(p, samples, (static_cast<double>(skip) - latency) * p.step, sample_rate);
+}
+
+}  // namespace fidelity
