@@ -42,6 +42,11 @@ if(NOT ONDAVI_SANITIZE)
   target_compile_options(ondavi_fidelity_sync_test PRIVATE ${ONDAVI_WARNINGS})
   gtest_discover_tests(ondavi_fidelity_sync_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity TIMEOUT 300)
 
+  # Their figures for docs/fidelity.md (scripts/sync-fidelity-plot.sh runs it).
+  add_executable(ondavi_fidelity_sync_sweep ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sync_sweep.cpp)
+  target_link_libraries(ondavi_fidelity_sync_sweep PRIVATE ondavi_fidelity_sync_render)
+  target_compile_options(ondavi_fidelity_sync_sweep PRIVATE ${ONDAVI_WARNINGS})
+
   # The figures of docs/fidelity.md (scripts/fidelity-plot.sh runs it).
   add_executable(ondavi_fidelity_sweep ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/sweep.cpp)
   target_link_libraries(ondavi_fidelity_sweep PRIVATE ondavi_fidelity_render)

@@ -1,0 +1,143 @@
+// Prints the figures of hard sync and phase modulation, measured on voices
+// rendered by the real Pd, beside those of a naive sync.
+//
+//   ondavi_fidelity_sync_sweep sweep   alias (dB re the harmonics) against the
+//                                      ratio, 1 to 8, at masters of 110, 440
+//                                      and 1234 Hz, for ondavi~ and for the
+//                                      naive sync: the data of
+//                                      scripts/sync-fidelity-plot.sh
+//   ondavi_fidelity_sync_sweep table   every figure of the points the tests
+//                                      hold and of the other waveforms, as
+//                                      the Markdown tables of docs/fidelity.md
+#include "sync_cases.h"
+#include "sync_render.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <vector>
+
+namespace {
+
+using namespace fidelity;
+
+constexpr double kRate = 44100;
+
+// The figures of every voice, rendered by Pd, and of its naive sync (for a
+// synced voice), the readings in parallel.
+struct Row {
+    SyncVoice voice;
+    SyncFigures object, naive;
+};
+
+// Readings at once, no more: the machine is shared.
+constexpr std::size_t kParallel = 8;
+
+Row read_row(const SyncVoice &v, std::span<const float> recording)
+{
+    Row row{v, read_sync(v, recording, kRate, kSyncLatency, kSyncSkip, kSyncLength), {}};
+    if (!v.modulated()) {
+        const std::vector<double> naive = naive_sync(v, kRate, kSyncSkip + kSyncLength);
+        const Periodic p = periodic(v, kRate);
+        row.naive = figures(p, std::span<const double>(naive).subspan(kSyncSkip, kSyncLength),
+                            static_cast<double>(kSyncSkip) * p.step, kRate);
+    }
+    return row;
+}
+
+std::vector<Row> measure(const std::vector<SyncVoice> &voices)
+{
+    const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate);
+    std::vector<Row> out;
+    for (std::size_t first = 0; first < voices.size(); first += kParallel) {
+        std::vector<std::future<Row>> rows;
+        for (std::size_t i = first; i < std::min(voices.size(), first + kParallel); ++i)
+            rows.push_back(
+                std::async(std::launch::async, read_row, std::cref(voices[i]), std::span<const float>(recordings[i])));
+        for (auto &r : rows)
+            out.push_back(r.get());
+    }
+    return out;
+}
+
+// Ratios from 1 to 8 in steps of 1/16.
+void print_sweep()
+{
+    std::vector<SyncVoice> voices;
+    for (const double hz : kSyncMasters)
+        for (int i = 16; i <= 128; ++i)
+            voices.push_back({"saw", hz, i / 16.0});
+    const std::vector<Row> rows = measure(voices);
+    std::printf("# ratio");
+    for (const double hz : kSyncMasters)
+        std::printf("\t\"ondavi~ %g Hz\"\t\"naive %g Hz\"", hz, hz);
+    std::printf("\n");
+    const std::size_t per_master = rows.size() / std::size(kSyncMasters);
+    for (std::size_t i = 0; i < per_master; ++i) {
+        std::printf("%g", rows[i].voice.ratio);
+        for (std::size_t m = 0; m < std::size(kSyncMasters); ++m) {
+            const Row &r = rows[m * per_master + i];
+            std::printf("\t%.1f\t%.1f", r.object.alias_db, r.naive.alias_db);
+        }
+        std::printf("\n");
+    }
+}
+
+void print_synced(const std::vector<Row> &rows)
+{
+    std::printf("| waveform | master | ratio | alias | strongest @ Hz | worst level (harmonic) | within 1 dB "
+                "| error | offset | naive alias | naive strongest |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row &r : rows) {
+        const SyncFigures &f = r.object;
+        std::printf("| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %.0f %% | %.1f | %.4f | %.1f | %.1f |\n",
+                    r.voice.wave.c_str(), r.voice.hz, r.voice.ratio, f.alias_db, f.strongest.db, f.strongest.hz,
+                    f.worst_db, f.worst_k, 100 * f.within_1db, f.error_db, f.phase_error, r.naive.alias_db,
+                    r.naive.strongest.db);
+    }
+}
+
+void print_modulated(const std::vector<Row> &rows)
+{
+    std::printf("| waveform | carrier | modulator | depth | alias | strongest @ Hz | worst level (harmonic) "
+                "| within 1 dB | error | offset |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row &r : rows) {
+        const SyncFigures &f = r.object;
+        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %.0f %% | %.1f | %.4f |\n",
+                    r.voice.wave.c_str(), r.voice.hz, r.voice.divide, r.voice.depth, f.alias_db, f.strongest.db,
+                    f.strongest.hz, f.worst_db, f.worst_k, 100 * f.within_1db, f.error_db, f.phase_error);
+    }
+}
+
+void print_table()
+{
+    std::vector<SyncVoice> synced = synced_points();
+    for (const double hz : kSyncMasters)
+        for (const char *wave : {"rsaw", "sawtriangle", "pulse"})
+            for (const double r : kEdgeRatios)
+                synced.push_back({wave, hz, r});
+    std::vector<SyncVoice> modulated = modulated_points();
+    for (const SyncVoice &v : modulated_points())
+        if (v.hz == 440)
+            modulated.push_back({v.wave, 1234, 0, v.divide, v.depth});
+    print_synced(measure(synced));
+    std::printf("\n");
+    print_modulated(measure(modulated));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "sweep") == 0) {
+        print_sweep();
+    } else if (argc == 2 && std::strcmp(argv[1], "table") == 0) {
+        print_table();
+    } else {
+        std::fprintf(stderr, "usage: %s sweep|table\n", argv[0]);
+        return 2;
+    }
+    return 0;
+}
