@@ -133,6 +133,11 @@ void make_ports(t_ondavi *x)
 {
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_float, gensym("ft1"));
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
+    // The flags' inlets after the three: the master's phase, then the offset.
+    if (x->x_flags.sync)
+        inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
+    if (x->x_flags.pm)
+        inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
     outlet_new(&x->x_obj, gensym("signal"));
 }
 
@@ -148,6 +153,11 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
     // undo, and the count stays 0 so that the next creation tries again.
     if (ondavi_count == 0 && !ondavi_maketables())
         return nullptr;
+    if ((args->flags.sync || args->flags.pm) && !ondavi_needresiduals()) {
+        if (ondavi_count == 0)
+            ondavi_freetables();
+        return nullptr;
+    }
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
     ++ondavi_count;
     fill_record(x, *args);
@@ -158,8 +168,10 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
 // The last live instance takes the shared tables with it.
 void ondavi_delete(t_ondavi *x)
 {
-    if (x)
+    if (x) {
         ondavi_voices_free(x);
+        ondavi_residual_free(x);
+    }
     if (--ondavi_count == 0)
         ondavi_freetables();
 }

@@ -28,6 +28,7 @@
 
 #include <m_pd.h>
 
+#include "block/residual.h"
 #include "block/voices.h"
 #include "numeric/constants.h"
 #include "numeric/interp.h"
@@ -71,6 +72,9 @@ struct t_ondavi {
     size_t x_hostcount;
     // The creation flags given before the waveform name (object/flags.h).
     t_ondavi_flags x_flags;
+    // The sync and phase-modulation modes' state (object/residual.cpp),
+    // sized at DSP set-up; null in the default mode.
+    struct t_ondavi_residuals *x_residual;
 };
 
 extern t_class *ondavi_class;
@@ -90,6 +94,15 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform_voices(t_int *w);
 void ondavi_phases(t_ondavi *x, t_symbol *selector, int argc, t_atom *argv);
 void ondavi_voices_free(t_ondavi *x);
+// The chain's voices from now on, with a phase for each: voices that remain
+// keep theirs, a new one starts at its "phases" value or at 0.  False when
+// there is no memory.
+bool ondavi_voices_setphases(t_ondavi *x, int voices);
+// The sync and phase-modulation modes (object/residual.cpp): their DSP
+// set-up, their routine, and the release of their state.
+void ondavi_dsp_residual(t_ondavi *x, t_signal **sp);
+t_int *ondavi_perform_residual(t_int *w);
+void ondavi_residual_free(t_ondavi *x);
 void ondavi_type(t_ondavi *x, t_symbol *name);
 void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff);
 void ondavi_max(t_ondavi *x, t_floatarg maximum);

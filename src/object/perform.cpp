@@ -7,11 +7,14 @@
 #include "object/perform.h"
 #include "object/multichannel.h"
 
-// In a host with multichannel signals the voices' set-up decides (it runs
+// The sync and phase-modulation modes have a routine of their own.  In a
+// host with multichannel signals the voices' set-up decides (it runs
 // this routine for one channel); elsewhere the one channel is all there is.
 void ondavi_dsp(t_ondavi *x, t_signal **sp)
 {
-    if (ondavi_multichannel())
+    if (x->x_flags.sync || x->x_flags.pm)
+        ondavi_dsp_residual(x, sp);
+    else if (ondavi_multichannel())
         ondavi_dsp_voices(x, sp);
     else
         ondavi_dsp_single(x, sp);

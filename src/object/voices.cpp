@@ -57,13 +57,20 @@ bool set_voices(t_ondavi *x, int voices, int n)
 {
     if (voices > 1 && (!fit_phases(x, voices) || !fit_scratch(x, voices, n)))
         return false;
+    return ondavi_voices_setphases(x, voices);
+}
+
+}  // namespace
+
+bool ondavi_voices_setphases(t_ondavi *x, int voices)
+{
+    if (voices > 1 && !fit_phases(x, voices))
+        return false;
     for (int k = voices_of(x); k < voices; ++k)
         x->x_voicephase[k] = k < x->x_phasecount ? x->x_phasevalues[k] : 0.0;
     x->x_voices = voices;
     return true;
 }
-
-}  // namespace
 
 void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
 {

@@ -10,6 +10,7 @@
 #include "numeric/host.h"
 #include "tables/banks.h"
 #include "tables/fastbuild.h"
+#include "tables/residuals.h"
 #include "tables/sine.h"
 
 #include <cstddef>
@@ -63,6 +64,9 @@ void ondavi_releasetables()
             ondavi_host_freebytes(*b.bank, ondavi_bankbytes);
         *b.bank = nullptr;
     }
+    // Built only for the sync and phase-modulation modes, and freed with
+    // the rest.
+    ondavi_freeresiduals();
 }
 
 }  // namespace
@@ -83,6 +87,16 @@ bool ondavi_maketables()
     }
     ondavi_sin = ondavi_sin_4point;
     return true;
+}
+
+bool ondavi_needresiduals()
+{
+    if (ondavi_step_residual)
+        return true;
+    if (ondavi_makeresiduals())
+        return true;
+    ondavi_host_error("ondavi~: out of memory, could not create the look up tables");
+    return false;
 }
 
 void ondavi_freetables()
