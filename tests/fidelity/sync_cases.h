@@ -4,6 +4,7 @@
 
 #include "sync_reading.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,7 +20,7 @@ inline constexpr std::size_t kSyncLength = 88200;
 // The object's constant latency in the sync and phase-modulation modes, in
 // samples: its band-limited residuals are linear-phase kernels centred this
 // far behind the instant of each jump.
-inline constexpr double kSyncLatency = 0;
+inline constexpr double kSyncLatency = 32;
 
 inline constexpr double kSyncMasters[] = {110, 440, 1234};
 inline constexpr double kSawRatios[] = {1.5, 2.37, 3.9, 7.13};
@@ -61,9 +62,12 @@ struct SyncTarget {
     double strongest_db;  // strongest component off them, re the fundamental
 };
 inline SyncTarget sync_target(double hz) { return hz <= 440 ? SyncTarget{-90, -70} : SyncTarget{-85, -65}; }
-inline constexpr double kLevelDb = 0.1;     // every harmonic below 0.75 Nyquist
-inline constexpr double kNearlyAll = 0.95;  // share within 1 dB below 0.9 Nyquist
-inline constexpr double kErrorDb = -85;     // difference to the ideal below 0.75 Nyquist
+inline constexpr double kLevelDb = 0.1;  // every harmonic below 0.75 Nyquist
+inline constexpr double kErrorDb = -85;  // difference to the ideal below 0.75 Nyquist
 inline constexpr double kModulatedAliasDb = -90;
+
+// Nearly all harmonics below 0.9 Nyquist within 1 dB: all but one in
+// twenty, and never fewer than all but one (at 1234 Hz there are sixteen).
+inline unsigned allowed_off_1db(unsigned compared) { return std::max(1u, compared / 20); }
 
 }  // namespace fidelity

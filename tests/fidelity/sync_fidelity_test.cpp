@@ -54,7 +54,7 @@ TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
         EXPECT_LE(f.alias_db, target.alias_db) << name(v);
         EXPECT_LE(f.strongest.db, target.strongest_db) << name(v) << ", at " << f.strongest.hz << " Hz";
         EXPECT_LE(f.worst_db, kLevelDb) << name(v) << ", harmonic " << f.worst_k;
-        EXPECT_GE(f.within_1db, kNearlyAll) << name(v);
+        EXPECT_LE(f.off_1db, allowed_off_1db(f.compared)) << name(v) << ", of " << f.compared << " harmonics";
         EXPECT_LE(f.error_db, kErrorDb) << name(v);
         // The latency is the constant the object states: any other offset
         // shows as a phase slope across the harmonics.

@@ -121,20 +121,22 @@ SyncFigures figures(const Periodic &p, std::span<const double> samples, double f
     const double total = series_energy(p.ideal, 1, p.harmonics);
     f.strongest = r.strongest;
     f.strongest.db += to_db(total / series_energy(p.ideal, 1, 1));
-    unsigned counted = 0, within = 0;
+    f.flat_hz = 0.9 * nyquist;
     for (unsigned k = 1; k <= p.harmonics && k * p.f0 < 0.9 * nyquist; ++k) {
         const double ideal = 2 * std::abs(p.ideal[k]);
         if (to_db(ideal * ideal / 2 / total) < kLevelFloorDb)
             continue;
         const double db = std::abs(20 * std::log10(r.amplitude[k] / ideal));
-        ++counted;
-        within += db <= 1;
+        ++f.compared;
+        if (db > 1) {
+            ++f.off_1db;
+            f.flat_hz = std::min(f.flat_hz, k * p.f0);
+        }
         if (k * p.f0 < 0.75 * nyquist && db > f.worst_db) {
             f.worst_db = db;
             f.worst_k = k;
         }
     }
-    f.within_1db = counted > 0 ? static_cast<double>(within) / counted : 1;
     const std::vector<double> ideal = synthesise_series(p.ideal, first, p.step, samples.size());
     f.error_db = difference_db(samples, ideal, sample_rate, 0.75 * nyquist);
     f.phase_error = lag(p, samples, first);

@@ -54,7 +54,9 @@ struct SyncFigures {
     Component strongest;     // strongest such component, its level re the fundamental
     double worst_db = 0;     // largest level difference to the ideal, below 0.75 of the Nyquist limit
     unsigned worst_k = 0;    // at that harmonic
-    double within_1db = 1;   // share of harmonics below 0.9 of the Nyquist limit within 1 dB of the ideal
+    unsigned compared = 0;   // harmonics below 0.9 of the Nyquist limit, above the level floor
+    unsigned off_1db = 0;    // of those, how many are more than 1 dB off the ideal
+    double flat_hz = 0;      // every compared harmonic below this frequency is within 1 dB
     double error_db = -400;  // energy of the difference to the ideal below 0.75 of the Nyquist limit
     double phase_error = 0;  // the same difference, as a time offset in samples (fitted to the phases)
 };

@@ -153,7 +153,8 @@ TEST(SyncMeter, TheIdealMeasuresAtTheFloor)
         EXPECT_LT(f.alias_db, -140) << m.wave << " at " << m.hz;
         EXPECT_LT(f.strongest.db, -140) << m.wave << " at " << m.hz;
         EXPECT_LT(f.worst_db, 1e-4) << m.wave << " at " << m.hz << ", harmonic " << f.worst_k;
-        EXPECT_EQ(f.within_1db, 1.0);
+        EXPECT_EQ(f.off_1db, 0u);
+        EXPECT_GT(f.compared, 0u);
         EXPECT_LT(f.error_db, -300) << m.wave << " at " << m.hz;
         EXPECT_NEAR(f.phase_error, 0, 1e-9) << m.wave << " at " << m.hz;
         const std::vector<float> rounded(x.begin(), x.end());

@@ -86,28 +86,30 @@ void print_sweep()
 
 void print_synced(const std::vector<Row> &rows)
 {
-    std::printf("| waveform | master | ratio | alias | strongest @ Hz | worst level (harmonic) | within 1 dB "
-                "| error | offset | naive alias | naive strongest |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| waveform | master | ratio | alias | strongest @ Hz | worst level (harmonic) | off 1 dB "
+                "| 1 dB edge | error | offset | naive alias | naive strongest |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row &r : rows) {
         const SyncFigures &f = r.object;
-        std::printf("| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %.0f %% | %.1f | %.4f | %.1f | %.1f |\n",
-                    r.voice.wave.c_str(), r.voice.hz, r.voice.ratio, f.alias_db, f.strongest.db, f.strongest.hz,
-                    f.worst_db, f.worst_k, 100 * f.within_1db, f.error_db, f.phase_error, r.naive.alias_db,
-                    r.naive.strongest.db);
+        std::printf(
+            "| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %u / %u | %.3f | %.1f | %.4f | %.1f | %.1f |\n",
+            r.voice.wave.c_str(), r.voice.hz, r.voice.ratio, f.alias_db, f.strongest.db, f.strongest.hz, f.worst_db,
+            f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db, f.phase_error, r.naive.alias_db,
+            r.naive.strongest.db);
     }
 }
 
 void print_modulated(const std::vector<Row> &rows)
 {
     std::printf("| waveform | carrier | modulator | depth | alias | strongest @ Hz | worst level (harmonic) "
-                "| within 1 dB | error | offset |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "| off 1 dB | 1 dB edge | error | offset |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row &r : rows) {
         const SyncFigures &f = r.object;
-        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %.0f %% | %.1f | %.4f |\n",
+        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %u / %u | %.3f | %.1f | %.4f |\n",
                     r.voice.wave.c_str(), r.voice.hz, r.voice.divide, r.voice.depth, f.alias_db, f.strongest.db,
-                    f.strongest.hz, f.worst_db, f.worst_k, 100 * f.within_1db, f.error_db, f.phase_error);
+                    f.strongest.hz, f.worst_db, f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db,
+                    f.phase_error);
     }
 }
 
