@@ -14,7 +14,7 @@ build=$1 src=$2 wavpeak=$3
 
 bounded=(saw saw-approx rsaw rsaw-approx phasor-saw)
 squares=(square square-approx)
-others=(triangle triangle-approx sawtriangle sawtriangle-approx pulse pulse-approx pulse-width)
+others=(triangle triangle-approx sawtriangle sawtriangle-approx pulse pulse-approx pulse-width sync-saw naive-sync-saw)
 wavs() { for name in "$@"; do echo "$scratch/$name.wav"; done; }
 mapfile -t bounded_wavs < <(wavs "${bounded[@]}")
 mapfile -t square_wavs < <(wavs "${squares[@]}")
