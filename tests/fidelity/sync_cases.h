@@ -56,6 +56,19 @@ inline std::vector<SyncVoice> modulated_points()
     return out;
 }
 
+// Nothing connected to the added inlet: the oscillator runs free, its ideal
+// the plain waveform (a sync at ratio 1, or a modulation of depth 0), as
+// late as when something is connected.
+inline std::vector<SyncVoice> undriven_points()
+{
+    std::vector<SyncVoice> out;
+    for (const char *wave : {"saw", "triangle", "pulse"}) {
+        out.push_back({.wave = wave, .hz = 440, .ratio = 1, .driven = false});
+        out.push_back({.wave = wave, .hz = 1234, .divide = 1, .depth = 0, .driven = false});
+    }
+    return out;
+}
+
 // The targets: up to 440 Hz and at 1234 Hz.
 struct SyncTarget {
     double alias_db;      // energy off the harmonics

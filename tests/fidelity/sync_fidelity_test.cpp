@@ -35,6 +35,8 @@ const std::vector<std::pair<SyncVoice, SyncFigures>> &readings()
         std::vector<SyncVoice> voices = synced_points();
         for (const SyncVoice &v : modulated_points())
             voices.push_back(v);
+        for (const SyncVoice &v : undriven_points())
+            voices.push_back(v);
         const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate);
         std::vector<std::pair<SyncVoice, SyncFigures>> out;
         for (std::size_t i = 0; i < voices.size(); ++i)
@@ -48,7 +50,7 @@ const std::vector<std::pair<SyncVoice, SyncFigures>> &readings()
 TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
 {
     for (const auto &[v, f] : readings()) {
-        if (v.modulated())
+        if (v.modulated() || !v.driven)
             continue;
         const SyncTarget target = sync_target(v.hz);
         EXPECT_LE(f.alias_db, target.alias_db) << name(v);
@@ -65,10 +67,23 @@ TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
 TEST(SyncFidelity, ModulatedVoicesAreAliasFree)
 {
     for (const auto &[v, f] : readings()) {
-        if (!v.modulated())
+        if (!v.modulated() || !v.driven)
             continue;
         EXPECT_LE(f.alias_db, kModulatedAliasDb) << name(v);
         EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
+    }
+}
+
+// With nothing connected to the added inlet the oscillator plays its plain
+// waveform, band-limited the same way and exactly as late.
+TEST(SyncFidelity, UndrivenInletsPlayThePlainWaveformAsLate)
+{
+    for (const auto &[v, f] : readings()) {
+        if (v.driven)
+            continue;
+        EXPECT_LE(f.alias_db, sync_target(v.hz).alias_db) << name(v) << ", undriven";
+        EXPECT_LE(f.error_db, kErrorDb) << name(v) << ", undriven";
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << ", undriven";
     }
 }
 

@@ -72,7 +72,7 @@ Periodic periodic(const SyncVoice &v, double sample_rate)
     p.harmonics = static_cast<unsigned>(std::ceil(sample_rate / 2 / p.f0)) - 1;
     const double width = patch_hz(v.width);
     if (v.modulated()) {
-        p.ideal = modulated_series(v.wave, v.divide, v.depth, p.harmonics);
+        p.ideal = modulated_series(v.wave, v.divide, v.depth, p.harmonics, width);
     } else {
         const double ratio = increment(patch_hz(v.hz * v.ratio), sample_rate) / master;
         p.ideal = synced_series(v.wave, ratio, p.harmonics, width);

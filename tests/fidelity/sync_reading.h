@@ -20,6 +20,7 @@ struct SyncVoice {
     unsigned divide = 0;  // phase modulation: the modulating sine runs at hz / divide
     double depth = 0;     // phase modulation: its peak, in cycles
     double width = 0.3;   // pulse width, fed by [sig~] (used by "pulse" only)
+    bool driven = true;   // false: nothing connected to the added inlet
     bool modulated() const { return divide != 0; }
 };
 

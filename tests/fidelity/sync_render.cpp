@@ -26,9 +26,11 @@ std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices
         const SyncVoice &v = voices[i];
         pdrig::Canvas &canvas = scaffold.main();
         const int source = canvas.obj(sync_source_text(v));
-        const int drive = v.modulated() ? scaffold.input(modulator(v, sample_rate, length))
-                                        : canvas.obj("phasor~ " + number(patch_hz(v.hz)));
-        canvas.connect(drive, 0, source, kAddedInlet);
+        if (v.driven) {
+            const int drive = v.modulated() ? scaffold.input(modulator(v, sample_rate, length))
+                                            : canvas.obj("phasor~ " + number(patch_hz(v.hz)));
+            canvas.connect(drive, 0, source, kAddedInlet);
+        }
         if (v.wave == "pulse")
             canvas.connect(canvas.obj("sig~ " + number(patch_hz(v.width))), 0, source, 2);
         return source;

@@ -189,9 +189,9 @@ Series integrated_series(const std::function<double(double)> &signal, const std:
     return c;
 }
 
-Series modulated_series(std::string_view wave, unsigned carrier, double depth, unsigned harmonics)
+Series modulated_series(std::string_view wave, unsigned carrier, double depth, unsigned harmonics, double width)
 {
-    const std::vector<Piece> shape = naive_shape(wave);
+    const std::vector<Piece> shape = naive_shape(wave, width);
     const double q = carrier;
     const auto phase = [&](double u) { return q * u + depth * std::sin(kTwoPi * u); };
     // The read phase turns back where its derivative q + 2 pi depth cos(2 pi u)

@@ -87,13 +87,14 @@ TEST(SyncSeries, ModulatedSeriesMatchesADensePointSum)
         const char *wave;
         unsigned divide;
         double depth;
-    } cases[] = {
-        {"saw", 1, 0.25}, {"saw", 3, 0.1}, {"square", 2, 0.25}, {"triangle", 1, 0.25}, {"sawtriangle", 2, 0.2}};
+        double width = 0.5;
+    } cases[] = {{"saw", 1, 0.25},      {"saw", 3, 0.1},         {"square", 2, 0.25},
+                 {"triangle", 1, 0.25}, {"sawtriangle", 2, 0.2}, {"pulse", 2, 0.25, 0.3}};
     constexpr std::size_t points = 1 << 20;
     constexpr unsigned harmonics = 24;
     for (const auto &c : cases) {
-        const auto shape = naive_shape(c.wave);
-        const Series s = modulated_series(c.wave, c.divide, c.depth, harmonics);
+        const auto shape = naive_shape(c.wave, c.width);
+        const Series s = modulated_series(c.wave, c.divide, c.depth, harmonics, c.width);
         std::vector<std::complex<double>> sum(harmonics + 1, 0.0);
         for (std::size_t n = 0; n < points; ++n) {
             const double u = (static_cast<double>(n) + 0.5) / points;
@@ -107,8 +108,8 @@ TEST(SyncSeries, ModulatedSeriesMatchesADensePointSum)
         for (unsigned k = 0; k <= harmonics; ++k)
             EXPECT_LT(std::abs(s[k] - sum[k]), 3e-6) << c.wave << " / " << c.divide << ", harmonic " << k;
         // With no depth, harmonic divide * m is harmonic m of the waveform.
-        const Series plain = modulated_series(c.wave, c.divide, 0, harmonics);
-        const Series own = synced_series(c.wave, 1.0, harmonics);
+        const Series plain = modulated_series(c.wave, c.divide, 0, harmonics, c.width);
+        const Series own = synced_series(c.wave, 1.0, harmonics, c.width);
         for (unsigned k = 1; k <= harmonics; ++k)
             EXPECT_LT(std::abs(plain[k] - (k % c.divide ? 0.0 : own[k / c.divide])), 1e-14) << c.wave << ", " << k;
     }

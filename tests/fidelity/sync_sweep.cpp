@@ -92,7 +92,7 @@ void print_synced(const std::vector<Row> &rows)
     for (const Row &r : rows) {
         const SyncFigures &f = r.object;
         std::printf(
-            "| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %u / %u | %.3f | %.1f | %.4f | %.1f | %.1f |\n",
+            "| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.4f dB (%u) | %u / %u | %.3f | %.1f | %.4f | %.1f | %.1f |\n",
             r.voice.wave.c_str(), r.voice.hz, r.voice.ratio, f.alias_db, f.strongest.db, f.strongest.hz, f.worst_db,
             f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db, f.phase_error, r.naive.alias_db,
             r.naive.strongest.db);
@@ -106,7 +106,7 @@ void print_modulated(const std::vector<Row> &rows)
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row &r : rows) {
         const SyncFigures &f = r.object;
-        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.3f dB (%u) | %u / %u | %.3f | %.1f | %.4f |\n",
+        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.4f dB (%u) | %u / %u | %.3f | %.1f | %.4f |\n",
                     r.voice.wave.c_str(), r.voice.hz, r.voice.divide, r.voice.depth, f.alias_db, f.strongest.db,
                     f.strongest.hz, f.worst_db, f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db,
                     f.phase_error);
@@ -121,9 +121,14 @@ void print_table()
             for (const double r : kEdgeRatios)
                 synced.push_back({wave, hz, r});
     std::vector<SyncVoice> modulated = modulated_points();
+    for (const double hz : {110.0, 440.0}) {
+        modulated.push_back({"triangle", hz, 0, 2, 0.25});
+        modulated.push_back({"sawtriangle", hz, 0, 2, 0.25});
+    }
     for (const SyncVoice &v : modulated_points())
         if (v.hz == 440)
             modulated.push_back({v.wave, 1234, 0, v.divide, v.depth});
+    modulated.push_back({"triangle", 1234, 0, 2, 0.25});
     print_synced(measure(synced));
     std::printf("\n");
     print_modulated(measure(modulated));
