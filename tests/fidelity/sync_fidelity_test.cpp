@@ -28,30 +28,26 @@ std::string name(const SyncVoice &v)
     return text;
 }
 
-// Every point rendered in one go the first time a test asks, and read.
-const std::vector<std::pair<SyncVoice, SyncFigures>> &readings()
+using Readings = std::vector<std::pair<SyncVoice, SyncFigures>>;
+
+// The points of one list rendered in one go (one Pd run) the first time a
+// test asks, and read.
+const Readings &readings(std::vector<SyncVoice> (*points)())
 {
-    static const auto all = [] {
-        std::vector<SyncVoice> voices = synced_points();
-        for (const SyncVoice &v : modulated_points())
-            voices.push_back(v);
-        for (const SyncVoice &v : undriven_points())
-            voices.push_back(v);
-        const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate);
-        std::vector<std::pair<SyncVoice, SyncFigures>> out;
-        for (std::size_t i = 0; i < voices.size(); ++i)
-            out.emplace_back(voices[i],
-                             read_sync(voices[i], recordings[i], kRate, kSyncLatency, kSyncSkip, kSyncLength));
-        return out;
-    }();
-    return all;
+    static std::map<std::vector<SyncVoice> (*)(), Readings> done;
+    if (auto found = done.find(points); found != done.end())
+        return found->second;
+    const std::vector<SyncVoice> voices = points();
+    const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate);
+    Readings out;
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        out.emplace_back(voices[i], read_sync(voices[i], recordings[i], kRate, kSyncLatency, kSyncSkip, kSyncLength));
+    return done[points] = std::move(out);
 }
 
 TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
 {
-    for (const auto &[v, f] : readings()) {
-        if (v.modulated() || !v.driven)
-            continue;
+    for (const auto &[v, f] : readings(synced_points)) {
         const SyncTarget target = sync_target(v.hz);
         EXPECT_LE(f.alias_db, target.alias_db) << name(v);
         EXPECT_LE(f.strongest.db, target.strongest_db) << name(v) << ", at " << f.strongest.hz << " Hz";
@@ -66,9 +62,7 @@ TEST(SyncFidelity, SyncedVoicesAreAliasFreeAndMatchTheirIdeal)
 
 TEST(SyncFidelity, ModulatedVoicesAreAliasFree)
 {
-    for (const auto &[v, f] : readings()) {
-        if (!v.modulated() || !v.driven)
-            continue;
+    for (const auto &[v, f] : readings(modulated_points)) {
         EXPECT_LE(f.alias_db, kModulatedAliasDb) << name(v);
         EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
     }
@@ -78,9 +72,7 @@ TEST(SyncFidelity, ModulatedVoicesAreAliasFree)
 // waveform, band-limited the same way and exactly as late.
 TEST(SyncFidelity, UndrivenInletsPlayThePlainWaveformAsLate)
 {
-    for (const auto &[v, f] : readings()) {
-        if (v.driven)
-            continue;
+    for (const auto &[v, f] : readings(undriven_points)) {
         EXPECT_LE(f.alias_db, sync_target(v.hz).alias_db) << name(v) << ", undriven";
         EXPECT_LE(f.error_db, kErrorDb) << name(v) << ", undriven";
         EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << ", undriven";
