@@ -79,5 +79,24 @@ TEST(SyncFidelity, UndrivenInletsPlayThePlainWaveformAsLate)
     }
 }
 
+// At other sample rates too: alias-free and late by the same 32 samples.
+TEST(SyncFidelity, OtherSampleRatesAsLate)
+{
+    const std::vector<SyncVoice> voices = {
+        {"saw", 440, 2.37}, {"square", 1234, 7.13}, {.wave = "saw", .hz = 440, .divide = 2, .depth = 0.25}};
+    for (const double rate : {48000.0, 96000.0}) {
+        const auto length = static_cast<std::size_t>(2 * rate);
+        const auto recordings = render_sync(voices, kSyncSkip + length, rate);
+        for (std::size_t i = 0; i < voices.size(); ++i) {
+            const SyncVoice &v = voices[i];
+            const SyncFigures f = read_sync(v, recordings[i], rate, kSyncLatency, kSyncSkip, length);
+            EXPECT_LE(f.alias_db, v.modulated() ? kModulatedAliasDb : sync_target(v.hz).alias_db)
+                << name(v) << " at " << rate;
+            EXPECT_LE(f.error_db, kErrorDb) << name(v) << " at " << rate;
+            EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << " at " << rate;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fidelity
