@@ -56,6 +56,14 @@ inline std::vector<SyncVoice> modulated_points()
     return out;
 }
 
+// Both flags, the modulating sine at the master's frequency, up to 440 Hz.
+// (At 1234 Hz the pair is not yet as clean as either alone: the figures
+// are in docs/fidelity.md.)
+inline std::vector<SyncVoice> both_points()
+{
+    return {{"saw", 440, 2.37, 1, 0.1}, {"square", 110, 3.9, 1, 0.25}, {"saw", 440, 1.5, 1, 0.25}};
+}
+
 // Nothing connected to the added inlet: the oscillator runs free, its ideal
 // the plain waveform (a sync at ratio 1, or a modulation of depth 0), as
 // late as when something is connected.

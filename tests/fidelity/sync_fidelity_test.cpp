@@ -20,7 +20,10 @@ constexpr double kRate = 44100;
 std::string name(const SyncVoice &v)
 {
     char text[96];
-    if (v.modulated())
+    if (v.synced() && v.modulated())
+        std::snprintf(text, sizeof text, "%s synced to %g Hz at ratio %g, modulated at the master, depth %g",
+                      v.wave.c_str(), v.hz, v.ratio, v.depth);
+    else if (v.modulated())
         std::snprintf(text, sizeof text, "%s at %g Hz, modulated at 1/%u, depth %g", v.wave.c_str(), v.hz, v.divide,
                       v.depth);
     else
@@ -76,6 +79,18 @@ TEST(SyncFidelity, UndrivenInletsPlayThePlainWaveformAsLate)
         EXPECT_LE(f.alias_db, sync_target(v.hz).alias_db) << name(v) << ", undriven";
         EXPECT_LE(f.error_db, kErrorDb) << name(v) << ", undriven";
         EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << ", undriven";
+    }
+}
+
+// Both flags: the slave restarts with its master and reads at an offset
+// modulated by a sine at the master's frequency (the second added inlet).
+TEST(SyncFidelity, SyncedAndModulatedAtOnce)
+{
+    for (const auto &[v, f] : readings(both_points)) {
+        const SyncTarget target = sync_target(v.hz);
+        EXPECT_LE(f.alias_db, target.alias_db) << name(v);
+        EXPECT_LE(f.error_db, kErrorDb) << name(v);
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
     }
 }
 

@@ -71,12 +71,13 @@ Periodic periodic(const SyncVoice &v, double sample_rate)
     p.f0 = p.step * sample_rate;
     p.harmonics = static_cast<unsigned>(std::ceil(sample_rate / 2 / p.f0)) - 1;
     const double width = patch_hz(v.width);
-    if (v.modulated()) {
+    const double ratio = v.synced() ? increment(patch_hz(v.hz * v.ratio), sample_rate) / master : 0;
+    if (v.synced() && v.modulated())
+        p.ideal = modulated_series(v.wave, ratio, v.depth, p.harmonics, width);
+    else if (v.modulated())
         p.ideal = modulated_series(v.wave, v.divide, v.depth, p.harmonics, width);
-    } else {
-        const double ratio = increment(patch_hz(v.hz * v.ratio), sample_rate) / master;
+    else
         p.ideal = synced_series(v.wave, ratio, p.harmonics, width);
-    }
     return p;
 }
 

@@ -15,12 +15,13 @@ namespace fidelity {
 // A voice whose output repeats with one period of its master or modulator.
 struct SyncVoice {
     std::string wave;
-    double hz;            // the master's frequency (sync) or the carrier's (phase modulation)
+    double hz;            // the master's frequency (sync, both) or the carrier's (phase modulation)
     double ratio = 0;     // sync: the slave's frequency over the master's
-    unsigned divide = 0;  // phase modulation: the modulating sine runs at hz / divide
+    unsigned divide = 0;  // phase modulation: the modulating sine runs at hz / divide (1 with sync)
     double depth = 0;     // phase modulation: its peak, in cycles
     double width = 0.3;   // pulse width, fed by [sig~] (used by "pulse" only)
     bool driven = true;   // false: nothing connected to the added inlet
+    bool synced() const { return ratio != 0; }
     bool modulated() const { return divide != 0; }
 };
 

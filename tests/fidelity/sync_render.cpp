@@ -14,9 +14,8 @@ constexpr int kAddedInlet = 3;
 
 std::string sync_source_text(const SyncVoice &v)
 {
-    if (v.modulated())
-        return "ondavi~ -pm " + v.wave + " " + number(patch_hz(v.hz));
-    return "ondavi~ -sync " + v.wave + " " + number(patch_hz(v.hz * v.ratio));
+    const std::string flags = std::string(v.synced() ? "-sync " : "") + (v.modulated() ? "-pm " : "");
+    return "ondavi~ " + flags + v.wave + " " + number(patch_hz(v.synced() ? v.hz * v.ratio : v.hz));
 }
 
 std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices, std::size_t length,
@@ -26,11 +25,11 @@ std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices
         const SyncVoice &v = voices[i];
         pdrig::Canvas &canvas = scaffold.main();
         const int source = canvas.obj(sync_source_text(v));
-        if (v.driven) {
-            const int drive = v.modulated() ? scaffold.input(modulator(v, sample_rate, length))
-                                            : canvas.obj("phasor~ " + number(patch_hz(v.hz)));
-            canvas.connect(drive, 0, source, kAddedInlet);
-        }
+        if (v.driven && v.synced())
+            canvas.connect(canvas.obj("phasor~ " + number(patch_hz(v.hz))), 0, source, kAddedInlet);
+        if (v.driven && v.modulated())
+            canvas.connect(scaffold.input(modulator(v, sample_rate, length)), 0, source,
+                           kAddedInlet + (v.synced() ? 1 : 0));
         if (v.wave == "pulse")
             canvas.connect(canvas.obj("sig~ " + number(patch_hz(v.width))), 0, source, 2);
         return source;

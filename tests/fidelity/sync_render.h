@@ -1,7 +1,7 @@
 // Synced and phase-modulated voices rendered by the real Pd:
 // [phasor~ master] into the sync inlet of [ondavi~ -sync WAVE SLAVE], or the
 // modulating sine, played from an array, into the phase inlet of
-// [ondavi~ -pm WAVE CARRIER].
+// [ondavi~ -pm WAVE CARRIER], or both into [ondavi~ -sync -pm WAVE SLAVE].
 #pragma once
 
 #include "sync_reading.h"

@@ -189,7 +189,7 @@ Series integrated_series(const std::function<double(double)> &signal, const std:
     return c;
 }
 
-Series modulated_series(std::string_view wave, unsigned carrier, double depth, unsigned harmonics, double width)
+Series modulated_series(std::string_view wave, double carrier, double depth, unsigned harmonics, double width)
 {
     const std::vector<Piece> shape = naive_shape(wave, width);
     const double q = carrier;

@@ -50,7 +50,9 @@ double synced_value(const std::vector<Piece> &shape, double ratio, double u);
 
 // One modulator period of the shape read at phase
 // carrier * u + depth * sin(2 pi u), u the modulator's phase in [0, 1).
-Series modulated_series(std::string_view wave, unsigned carrier, double depth, unsigned harmonics, double width = 0.5);
+// A carrier that is not an integer is a slave synced to the modulator at
+// that ratio, modulated as well: its phase restarts at 0 as u wraps.
+Series modulated_series(std::string_view wave, double carrier, double depth, unsigned harmonics, double width = 0.5);
 
 // The series of any period-1 signal that is smooth between the given breaks
 // (sorted, inside (0, 1)), by Gauss-Legendre quadrature on each piece.

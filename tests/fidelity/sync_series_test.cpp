@@ -80,25 +80,26 @@ TEST(SyncSeries, RatioOneIsThePlainWaveform)
 
 // The modulated series against a plain sum over 2^20 points of the naive
 // signal, which is good to about 1e-6 (the sampled jumps), with the phase
-// running backwards (divide 1, depth 1/4: 2 pi / 4 > 1) and forwards only.
+// running backwards (carrier 1, depth 1/4: 2 pi / 4 > 1) and forwards only,
+// and synced as well (a carrier that is not an integer).
 TEST(SyncSeries, ModulatedSeriesMatchesADensePointSum)
 {
     const struct {
         const char *wave;
-        unsigned divide;
+        double carrier;
         double depth;
         double width = 0.5;
-    } cases[] = {{"saw", 1, 0.25},      {"saw", 3, 0.1},         {"square", 2, 0.25},
-                 {"triangle", 1, 0.25}, {"sawtriangle", 2, 0.2}, {"pulse", 2, 0.25, 0.3}};
+    } cases[] = {{"saw", 1, 0.25},        {"saw", 3, 0.1},         {"square", 2, 0.25}, {"triangle", 1, 0.25},
+                 {"sawtriangle", 2, 0.2}, {"pulse", 2, 0.25, 0.3}, {"saw", 2.37, 0.1},  {"triangle", 3.9, 0.25}};
     constexpr std::size_t points = 1 << 20;
     constexpr unsigned harmonics = 24;
     for (const auto &c : cases) {
         const auto shape = naive_shape(c.wave, c.width);
-        const Series s = modulated_series(c.wave, c.divide, c.depth, harmonics, c.width);
+        const Series s = modulated_series(c.wave, c.carrier, c.depth, harmonics, c.width);
         std::vector<std::complex<double>> sum(harmonics + 1, 0.0);
         for (std::size_t n = 0; n < points; ++n) {
             const double u = (static_cast<double>(n) + 0.5) / points;
-            const double phase = c.divide * u + c.depth * std::sin(2 * std::numbers::pi * u);
+            const double phase = c.carrier * u + c.depth * std::sin(2 * std::numbers::pi * u);
             const double v = naive_value(shape, phase - std::floor(phase)) / points;
             const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * u);
             std::complex<double> zk = v;
@@ -106,12 +107,13 @@ TEST(SyncSeries, ModulatedSeriesMatchesADensePointSum)
                 sum[k] += zk;
         }
         for (unsigned k = 0; k <= harmonics; ++k)
-            EXPECT_LT(std::abs(s[k] - sum[k]), 3e-6) << c.wave << " / " << c.divide << ", harmonic " << k;
-        // With no depth, harmonic divide * m is harmonic m of the waveform.
-        const Series plain = modulated_series(c.wave, c.divide, 0, harmonics, c.width);
-        const Series own = synced_series(c.wave, 1.0, harmonics, c.width);
-        for (unsigned k = 1; k <= harmonics; ++k)
-            EXPECT_LT(std::abs(plain[k] - (k % c.divide ? 0.0 : own[k / c.divide])), 1e-14) << c.wave << ", " << k;
+            EXPECT_LT(std::abs(s[k] - sum[k]), 3e-6) << c.wave << " / " << c.carrier << ", harmonic " << k;
+        // With no depth it is the sync at that ratio (at an integer, the
+        // waveform at that multiple of the frequency).
+        const Series plain = modulated_series(c.wave, c.carrier, 0, harmonics, c.width);
+        const Series synced = synced_series(c.wave, c.carrier, harmonics, c.width);
+        for (unsigned k = 0; k <= harmonics; ++k)
+            EXPECT_LT(std::abs(plain[k] - synced[k]), 1e-14) << c.wave << " / " << c.carrier << ", harmonic " << k;
     }
 }
 

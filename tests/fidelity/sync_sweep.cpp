@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,7 +38,7 @@ constexpr std::size_t kParallel = 8;
 Row read_row(const SyncVoice &v, std::span<const float> recording)
 {
     Row row{v, read_sync(v, recording, kRate, kSyncLatency, kSyncSkip, kSyncLength), {}};
-    if (!v.modulated()) {
+    if (v.synced() && !v.modulated()) {
         const std::vector<double> naive = naive_sync(v, kRate, kSyncSkip + kSyncLength);
         const Periodic p = periodic(v, kRate);
         row.naive = figures(p, std::span<const double>(naive).subspan(kSyncSkip, kSyncLength),
@@ -84,54 +85,64 @@ void print_sweep()
     }
 }
 
-void print_synced(const std::vector<Row> &rows)
+// One Markdown table: what each voice is (the columns `what` names and
+// `describe` fills), its figures, and those of its naive sync if asked for.
+void print_rows(const std::vector<Row> &rows, const char *what, std::string (*describe)(const SyncVoice &), bool naive)
 {
-    std::printf("| waveform | master | ratio | alias | strongest @ Hz | worst level (harmonic) | off 1 dB "
-                "| 1 dB edge | error | offset | naive alias | naive strongest |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| waveform | %s | alias | strongest @ Hz | worst level (harmonic) | off 1 dB | 1 dB edge | error "
+                "| offset |%s\n",
+                what, naive ? " naive alias | naive strongest |" : "");
+    const int columns = 9 + static_cast<int>(std::count(what, what + std::strlen(what), '|')) + (naive ? 2 : 0);
+    for (int c = 0; c < columns; ++c)
+        std::printf("|---");
+    std::printf("|\n");
     for (const Row &r : rows) {
         const SyncFigures &f = r.object;
-        std::printf(
-            "| %s | %g Hz | %g | %.1f | %.1f @ %.0f | %.4f dB (%u) | %u / %u | %.3f | %.1f | %.4f | %.1f | %.1f |\n",
-            r.voice.wave.c_str(), r.voice.hz, r.voice.ratio, f.alias_db, f.strongest.db, f.strongest.hz, f.worst_db,
-            f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db, f.phase_error, r.naive.alias_db,
-            r.naive.strongest.db);
+        std::printf("| %s | %s | %.1f | %.1f @ %.0f | %.4f dB (%u) | %u / %u | %.3f | %.1f | %.4f |",
+                    r.voice.wave.c_str(), describe(r.voice).c_str(), f.alias_db, f.strongest.db, f.strongest.hz,
+                    f.worst_db, f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db, f.phase_error);
+        if (naive)
+            std::printf(" %.1f | %.1f |", r.naive.alias_db, r.naive.strongest.db);
+        std::printf("\n");
     }
 }
 
-void print_modulated(const std::vector<Row> &rows)
+std::string text(const char *format, double a, double b, double c = 0)
 {
-    std::printf("| waveform | carrier | modulator | depth | alias | strongest @ Hz | worst level (harmonic) "
-                "| off 1 dB | 1 dB edge | error | offset |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Row &r : rows) {
-        const SyncFigures &f = r.object;
-        std::printf("| %s | %g Hz | 1/%u | %g | %.1f | %.1f @ %.0f | %.4f dB (%u) | %u / %u | %.3f | %.1f | %.4f |\n",
-                    r.voice.wave.c_str(), r.voice.hz, r.voice.divide, r.voice.depth, f.alias_db, f.strongest.db,
-                    f.strongest.hz, f.worst_db, f.worst_k, f.off_1db, f.compared, f.flat_hz / (kRate / 2), f.error_db,
-                    f.phase_error);
-    }
+    char out[96];
+    std::snprintf(out, sizeof out, format, a, b, c);
+    return out;
 }
+
+std::string synced(const SyncVoice &v) { return text("%g Hz | %g", v.hz, v.ratio); }
+std::string modulated(const SyncVoice &v) { return text("%g Hz | 1/%g | %g", v.hz, v.divide, v.depth); }
+std::string both(const SyncVoice &v) { return text("%g Hz | %g | %g", v.hz, v.ratio, v.depth); }
 
 void print_table()
 {
-    std::vector<SyncVoice> synced = synced_points();
+    std::vector<SyncVoice> synced_voices = synced_points();
     for (const double hz : kSyncMasters)
         for (const char *wave : {"rsaw", "sawtriangle", "pulse"})
             for (const double r : kEdgeRatios)
-                synced.push_back({wave, hz, r});
-    std::vector<SyncVoice> modulated = modulated_points();
+                synced_voices.push_back({wave, hz, r});
+    std::vector<SyncVoice> modulated_voices = modulated_points();
     for (const double hz : {110.0, 440.0}) {
-        modulated.push_back({"triangle", hz, 0, 2, 0.25});
-        modulated.push_back({"sawtriangle", hz, 0, 2, 0.25});
+        modulated_voices.push_back({"triangle", hz, 0, 2, 0.25});
+        modulated_voices.push_back({"sawtriangle", hz, 0, 2, 0.25});
     }
     for (const SyncVoice &v : modulated_points())
         if (v.hz == 440)
-            modulated.push_back({v.wave, 1234, 0, v.divide, v.depth});
-    modulated.push_back({"triangle", 1234, 0, 2, 0.25});
-    print_synced(measure(synced));
+            modulated_voices.push_back({v.wave, 1234, 0, v.divide, v.depth});
+    modulated_voices.push_back({"triangle", 1234, 0, 2, 0.25});
+    print_rows(measure(synced_voices), "master | ratio", synced, true);
     std::printf("\n");
-    print_modulated(measure(modulated));
+    print_rows(measure(modulated_voices), "carrier | modulator | depth", modulated, false);
+    std::printf("\n");
+    std::vector<SyncVoice> both_voices = both_points();
+    for (const double r : {1.5, 2.37, 3.9})
+        for (const double depth : {0.05, 0.25})
+            both_voices.push_back({"saw", 1234, r, 1, depth});
+    print_rows(measure(both_voices), "master | ratio | depth", both, false);
 }
 
 }  // namespace
