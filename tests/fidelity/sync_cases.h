@@ -1,5 +1,5 @@
 // The synced and phase-modulated voices whose figures the fidelity tests
-// hold and docs/fidelity.md shows, with the targets they are held to.
+// hold and the fidelity document shows, with the targets they are held to.
 #pragma once
 
 #include "sync_reading.h"
@@ -58,7 +58,7 @@ inline std::vector<SyncVoice> modulated_points()
 
 // Both flags, the modulating sine at the master's frequency, up to 440 Hz.
 // (At 1234 Hz the pair is not yet as clean as either alone: the figures
-// are in docs/fidelity.md.)
+// are in the fidelity document.)
 inline std::vector<SyncVoice> both_points()
 {
     return {{"saw", 440, 2.37, 1, 0.1}, {"square", 110, 3.9, 1, 0.25}, {"saw", 440, 1.5, 1, 0.25}};

@@ -2,7 +2,7 @@
 // ideal: the Fourier series of one period of the naive synced (or modulated)
 // waveform, cut below the Nyquist limit.  A [phasor~] master drives the sync
 // inlet; the modulating sine is played from an array, so that the output is
-// exactly periodic.  The figures of every point are in docs/fidelity.md
+// exactly periodic.  The fidelity document shows the figures of every point
 // (ondavi_fidelity_sync_sweep table prints them).
 #include "sync_cases.h"
 #include "sync_render.h"

@@ -5,10 +5,10 @@
 //                                      ratio, 1 to 8, at masters of 110, 440
 //                                      and 1234 Hz, for ondavi~ and for the
 //                                      naive sync: the data of
-//                                      scripts/sync-fidelity-plot.sh
+//                                      the sync fidelity plot
 //   ondavi_fidelity_sync_sweep table   every figure of the points the tests
 //                                      hold and of the other waveforms, as
-//                                      the Markdown tables of docs/fidelity.md
+//                                      the Markdown tables of the fidelity document
 #include "sync_cases.h"
 #include "sync_render.h"
 
