@@ -27,6 +27,7 @@
 // sampling itself would show it.
 #pragma once
 
+#include "block/block.h"
 #include "tables/residuals.h"
 #include "waves/naive.h"
 
@@ -80,5 +81,10 @@ struct t_ondavi_residualblock {
     float *acc;
 };
 
+// With the given instruction set (AVX2 only where the processor has it):
+// the same bits either way.
 template <typename Sample>
-void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b);
+void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, t_ondavi_isa isa = ondavi_best_isa());
+// The AVX2 build, for ondavi_residual_block alone.
+template <typename Sample>
+void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &b);
