@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace fidelity {
@@ -62,6 +63,16 @@ inline std::vector<SyncVoice> modulated_points()
 inline std::vector<SyncVoice> both_points()
 {
     return {{"saw", 440, 2.37, 1, 0.1}, {"square", 110, 3.9, 1, 0.25}, {"saw", 440, 1.5, 1, 0.25}};
+}
+
+// The synced pulse with its width swinging from 0.3 to 0.7 and back once
+// per master period, both its edges moving.
+inline std::vector<SyncVoice> swung_points()
+{
+    std::vector<SyncVoice> out;
+    for (const auto &[hz, ratio] : {std::pair{110.0, 2.37}, {440.0, 3.9}, {1234.0, 1.5}})
+        out.push_back({.wave = "pulse", .hz = hz, .ratio = ratio, .width = 0.5, .swing = 0.2});
+    return out;
 }
 
 // Nothing connected to the added inlet: the oscillator runs free, its ideal

@@ -82,6 +82,20 @@ TEST(SyncFidelity, UndrivenInletsPlayThePlainWaveformAsLate)
     }
 }
 
+// The pulse's width at audio rate, swinging with the master: both edges
+// move, and each still lands at its instant between samples.
+TEST(SyncFidelity, PulseWidthSwingingWithTheMaster)
+{
+    for (const auto &[v, f] : readings(swung_points)) {
+        const SyncTarget target = sync_target(v.hz);
+        EXPECT_LE(f.alias_db, target.alias_db) << name(v) << ", width swinging";
+        EXPECT_LE(f.strongest.db, target.strongest_db) << name(v) << ", width swinging";
+        EXPECT_LE(f.worst_db, kLevelDb) << name(v) << ", width swinging, harmonic " << f.worst_k;
+        EXPECT_LE(f.error_db, kErrorDb) << name(v) << ", width swinging";
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << ", width swinging";
+    }
+}
+
 // Both flags: the slave restarts with its master and reads at an offset
 // modulated by a sine at the master's frequency (the second added inlet).
 TEST(SyncFidelity, SyncedAndModulatedAtOnce)

@@ -72,7 +72,9 @@ Periodic periodic(const SyncVoice &v, double sample_rate)
     p.harmonics = static_cast<unsigned>(std::ceil(sample_rate / 2 / p.f0)) - 1;
     const double width = patch_hz(v.width);
     const double ratio = v.synced() ? increment(patch_hz(v.hz * v.ratio), sample_rate) / master : 0;
-    if (v.synced() && v.modulated())
+    if (v.swing != 0)
+        p.ideal = swung_pulse_series(ratio, width, v.swing, p.harmonics);
+    else if (v.synced() && v.modulated())
         p.ideal = modulated_series(v.wave, ratio, v.depth, p.harmonics, width);
     else if (v.modulated())
         p.ideal = modulated_series(v.wave, v.divide, v.depth, p.harmonics, width);
@@ -81,15 +83,29 @@ Periodic periodic(const SyncVoice &v, double sample_rate)
     return p;
 }
 
-std::vector<float> modulator(const SyncVoice &v, double sample_rate, std::size_t length)
+namespace {
+
+// offset + swing * sin(2 pi n step) for n = 0..length-1, in single precision.
+std::vector<float> sine_input(double offset, double swing, double step, std::size_t length)
 {
-    const double step = increment(v.hz, sample_rate) / v.divide;
     std::vector<float> out(length);
     for (std::size_t n = 0; n < length; ++n) {
         const double u = static_cast<double>(n) * step;
-        out[n] = static_cast<float>(v.depth * std::sin(2 * std::numbers::pi * (u - std::floor(u))));
+        out[n] = static_cast<float>(offset + swing * std::sin(2 * std::numbers::pi * (u - std::floor(u))));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<float> modulator(const SyncVoice &v, double sample_rate, std::size_t length)
+{
+    return sine_input(0, v.depth, increment(v.hz, sample_rate) / v.divide, length);
+}
+
+std::vector<float> width_input(const SyncVoice &v, double sample_rate, std::size_t length)
+{
+    return sine_input(patch_hz(v.width), v.swing, increment(v.hz, sample_rate), length);
 }
 
 std::vector<double> naive_sync(const SyncVoice &v, double sample_rate, std::size_t length)

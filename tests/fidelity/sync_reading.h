@@ -20,6 +20,7 @@ struct SyncVoice {
     unsigned divide = 0;  // phase modulation: the modulating sine runs at hz / divide (1 with sync)
     double depth = 0;     // phase modulation: its peak, in cycles
     double width = 0.3;   // pulse width, fed by [sig~] (used by "pulse" only)
+    double swing = 0;     // pulse width swing about `width`, at the master's frequency (from an array)
     bool driven = true;   // false: nothing connected to the added inlet
     bool synced() const { return ratio != 0; }
     bool modulated() const { return divide != 0; }
@@ -44,6 +45,10 @@ Periodic periodic(const SyncVoice &v, double sample_rate);
 // The phase-modulation input of a voice: sample n is depth * sin(2 pi u),
 // u = n * (carrier increment) / divide, rounded to single precision.
 std::vector<float> modulator(const SyncVoice &v, double sample_rate, std::size_t length);
+
+// The width input of a pulse whose width swings: sample n is
+// width + swing * sin(2 pi n (master increment)), rounded to single precision.
+std::vector<float> width_input(const SyncVoice &v, double sample_rate, std::size_t length);
 
 // The naive synced slave of a voice as a [phasor~]-style oscillator makes it:
 // the phase restarts at 0 on the sample where the master's ramp falls, not at

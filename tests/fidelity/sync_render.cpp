@@ -31,7 +31,9 @@ std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices
             canvas.connect(scaffold.input(modulator(v, sample_rate, length)), 0, source,
                            kAddedInlet + (v.synced() ? 1 : 0));
         if (v.wave == "pulse")
-            canvas.connect(canvas.obj("sig~ " + number(patch_hz(v.width))), 0, source, 2);
+            canvas.connect(v.swing != 0 ? scaffold.input(width_input(v, sample_rate, length))
+                                        : canvas.obj("sig~ " + number(patch_hz(v.width))),
+                           0, source, 2);
         return source;
     });
 }

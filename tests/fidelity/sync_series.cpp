@@ -233,6 +233,34 @@ Series modulated_series(std::string_view wave, double carrier, double depth, uns
     return integrated_series(signal, breaks, harmonics);
 }
 
+Series swung_pulse_series(double ratio, double width, double swing, unsigned harmonics)
+{
+    if (!(ratio > kTwoPi * std::abs(swing)))
+        throw std::invalid_argument("swung pulse: the edge would not move monotonically");
+    const auto w = [&](double u) { return width + swing * std::sin(kTwoPi * u); };
+    std::vector<double> breaks;
+    for (double j = 0; j < ratio; ++j) {
+        const double start = j / ratio, end = std::min((j + 1) / ratio, 1.0);
+        if (j > 0)
+            breaks.push_back(start);
+        // The slave's phase less the edge's: rising through 0 at the edge.
+        const auto edge = [&](double u) { return ratio * u - j - (1 - w(u)); };
+        if (edge(start) < 0 && edge(end) > 0)
+            breaks.push_back(root(edge, start, end));
+    }
+    std::sort(breaks.begin(), breaks.end());
+    // Constant on each piece: its value is the one at the piece's midpoint.
+    const auto signal = [&](double u) {
+        const auto next = std::upper_bound(breaks.begin(), breaks.end(), u);
+        const double lo = next == breaks.begin() ? 0.0 : *(next - 1);
+        const double hi = next == breaks.end() ? 1.0 : *next;
+        const double mid = lo + (hi - lo) / 2;
+        const double slave = ratio * mid;
+        return slave - std::floor(slave) < 1 - w(mid) ? -1.0 : 1.0;
+    };
+    return integrated_series(signal, breaks, harmonics);
+}
+
 double series_energy(const Series &c, unsigned first, unsigned last)
 {
     double e = 0;

@@ -54,6 +54,12 @@ double synced_value(const std::vector<Piece> &shape, double ratio, double u);
 // that ratio, modulated as well: its phase restarts at 0 as u wraps.
 Series modulated_series(std::string_view wave, double carrier, double depth, unsigned harmonics, double width = 0.5);
 
+// One master period of the naive pulse synced at `ratio` whose width moves
+// with the master's phase u: width + swing * sin(2 pi u).  Its rising edge
+// lies where the slave's phase reaches 1 - width(u); ratio > 2 pi swing, so
+// that each slave cycle has one.
+Series swung_pulse_series(double ratio, double width, double swing, unsigned harmonics);
+
 // The series of any period-1 signal that is smooth between the given breaks
 // (sorted, inside (0, 1)), by Gauss-Legendre quadrature on each piece.
 Series integrated_series(const std::function<double(double)> &signal, const std::vector<double> &breaks,

@@ -117,6 +117,32 @@ TEST(SyncSeries, ModulatedSeriesMatchesADensePointSum)
     }
 }
 
+// The swung pulse with no swing is the synced pulse; with a swing, it
+// matches a plain sum over 2^20 points.
+TEST(SyncSeries, SwungPulseMatchesItsPointSum)
+{
+    for (const double ratio : {1.5, 2.37, 3.9}) {
+        const Series still = swung_pulse_series(ratio, 0.3, 0, 40);
+        const Series synced = synced_series("pulse", ratio, 40, 0.3);
+        for (unsigned k = 0; k <= 40; ++k)
+            ASSERT_LT(std::abs(still[k] - synced[k]), 1e-13) << ratio << ", harmonic " << k;
+        const Series swung = swung_pulse_series(ratio, 0.5, 0.2, 24);
+        constexpr std::size_t points = 1 << 20;
+        std::vector<std::complex<double>> sum(25, 0.0);
+        for (std::size_t n = 0; n < points; ++n) {
+            const double u = (static_cast<double>(n) + 0.5) / points;
+            const double slave = ratio * u - std::floor(ratio * u);
+            const double v = (slave < 0.5 - 0.2 * std::sin(2 * std::numbers::pi * u) ? -1.0 : 1.0) / points;
+            const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * u);
+            std::complex<double> zk = v;
+            for (unsigned k = 0; k <= 24; ++k, zk *= z)
+                sum[k] += zk;
+        }
+        for (unsigned k = 0; k <= 24; ++k)
+            EXPECT_LT(std::abs(swung[k] - sum[k]), 3e-6) << ratio << ", harmonic " << k;
+    }
+}
+
 // The AC energy in closed form is what the harmonics add up to.
 TEST(SyncSeries, HarmonicsAddUpToTheEnergy)
 {

@@ -107,16 +107,21 @@ void print_rows(const std::vector<Row> &rows, const char *what, std::string (*de
     }
 }
 
-std::string text(const char *format, double a, double b, double c = 0)
+template <typename... Numbers>
+std::string text(const char *format, Numbers... numbers)
 {
     char out[96];
-    std::snprintf(out, sizeof out, format, a, b, c);
+    std::snprintf(out, sizeof out, format, numbers...);
     return out;
 }
 
 std::string synced(const SyncVoice &v) { return text("%g Hz | %g", v.hz, v.ratio); }
 std::string modulated(const SyncVoice &v) { return text("%g Hz | 1/%g | %g", v.hz, v.divide, v.depth); }
 std::string both(const SyncVoice &v) { return text("%g Hz | %g | %g", v.hz, v.ratio, v.depth); }
+std::string swung(const SyncVoice &v)
+{
+    return text("%g Hz | %g | %g to %g", v.hz, v.ratio, v.width - v.swing, v.width + v.swing);
+}
 
 void print_table()
 {
@@ -143,6 +148,8 @@ void print_table()
         for (const double depth : {0.05, 0.25})
             both_voices.push_back({"saw", 1234, r, 1, depth});
     print_rows(measure(both_voices), "master | ratio | depth", both, false);
+    std::printf("\n");
+    print_rows(measure(swung_points()), "master | ratio | width", swung, false);
 }
 
 }  // namespace
