@@ -23,9 +23,9 @@ std::string source_text(const Voice &v)
 
 // One Pd run: the voices first..last, recorded from sample 0.
 pdrig::Channels render_run(const VoiceBuilder &add, std::size_t first, std::size_t last, std::size_t length,
-                           int sample_rate)
+                           int sample_rate, int block)
 {
-    pdrig::Scaffold scaffold(static_cast<int>(length));
+    pdrig::Scaffold scaffold(static_cast<int>(length), block);
     for (std::size_t i = first; i < last; ++i)
         scaffold.record(add(scaffold, i));
     return run_checked(scaffold, last - first, sample_rate);
@@ -59,12 +59,13 @@ std::size_t analysis_length(double hz, double sample_rate)
 }
 
 std::vector<std::vector<float>> render_voices(std::size_t count, std::size_t length, double sample_rate,
-                                              const VoiceBuilder &add)
+                                              const VoiceBuilder &add, int block)
 {
     std::vector<std::future<pdrig::Channels>> runs;
     for (std::size_t first = 0; first < count; first += kVoicesPerRun)
         runs.push_back(std::async(std::launch::async, render_run, std::cref(add), first,
-                                  std::min(count, first + kVoicesPerRun), length, static_cast<int>(sample_rate)));
+                                  std::min(count, first + kVoicesPerRun), length, static_cast<int>(sample_rate),
+                                  block));
     std::vector<std::vector<float>> out;
     for (auto &run : runs)
         for (auto &channel : run.get())

@@ -29,11 +29,12 @@ std::size_t analysis_length(double hz, double sample_rate);
 std::vector<std::vector<float>> render(const std::vector<Voice> &voices, std::size_t length, double sample_rate);
 
 // Renders `count` voices of `length` samples, at most 64 to a Pd run (as
-// many as [soundfiler] writes to one file), the runs in parallel: add puts
-// voice i into its run's patch and returns the box whose outlet 0 is recorded.
+// many as [soundfiler] writes to one file), the runs in parallel, in blocks
+// of `block` samples: add puts voice i into its run's patch and returns the
+// box whose outlet 0 is recorded.
 using VoiceBuilder = std::function<int(pdrig::Scaffold &, std::size_t)>;
 std::vector<std::vector<float>> render_voices(std::size_t count, std::size_t length, double sample_rate,
-                                              const VoiceBuilder &add);
+                                              const VoiceBuilder &add, int block = 64);
 
 // Runs a patch in the real Pd and returns its recordings; throws when Pd
 // fails, reports an error, or writes another number of recordings.

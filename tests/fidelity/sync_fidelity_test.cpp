@@ -108,6 +108,25 @@ TEST(SyncFidelity, SyncedAndModulatedAtOnce)
     }
 }
 
+// In blocks of 1 sample, where every residual spills over many blocks, and
+// of 2048, as clean and as late as in blocks of 64.
+TEST(SyncFidelity, AnyBlockSize)
+{
+    const std::vector<SyncVoice> voices = {
+        {"saw", 440, 2.37}, {"triangle", 1234, 7.13}, {.wave = "saw", .hz = 440, .divide = 2, .depth = 0.25}};
+    for (const int block : {1, 2048}) {
+        const auto recordings = render_sync(voices, kSyncSkip + kSyncLength, kRate, block);
+        for (std::size_t i = 0; i < voices.size(); ++i) {
+            const SyncVoice &v = voices[i];
+            const SyncFigures f = read_sync(v, recordings[i], kRate, kSyncLatency, kSyncSkip, kSyncLength);
+            EXPECT_LE(f.alias_db, v.modulated() ? kModulatedAliasDb : sync_target(v.hz).alias_db)
+                << name(v) << " in blocks of " << block;
+            EXPECT_LE(f.error_db, kErrorDb) << name(v) << " in blocks of " << block;
+            EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v) << " in blocks of " << block;
+        }
+    }
+}
+
 // At other sample rates too: alias-free and late by the same 32 samples.
 TEST(SyncFidelity, OtherSampleRatesAsLate)
 {

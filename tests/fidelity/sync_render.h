@@ -16,9 +16,10 @@ namespace fidelity {
 // The creation text of a voice's ondavi~.
 std::string sync_source_text(const SyncVoice &v);
 
-// The first `length` samples of every voice, each from its first block.
+// The first `length` samples of every voice, each from its first block,
+// in blocks of `block` samples.
 std::vector<std::vector<float>> render_sync(const std::vector<SyncVoice> &voices, std::size_t length,
-                                            double sample_rate);
+                                            double sample_rate, int block = 64);
 
 // The figures of a voice's recording (from sample 0) over `length` samples
 // from sample `skip` on, against the ideal delayed by `latency` samples.

@@ -178,7 +178,8 @@ inline double error_db(const std::vector<float> &out, int start, int periods, in
             o += static_cast<double>(out[static_cast<size_t>(start + i)]) *
                  std::exp(cd(0.0, -2.0 * M_PI * h * static_cast<double>(start + i) / period));
         o /= static_cast<double>(periods * period);
-        const cd expected = ideal[static_cast<size_t>(h)] * std::exp(cd(0.0, -2.0 * M_PI * h * (delay - shift) / period));
+        const cd expected =
+            ideal[static_cast<size_t>(h)] * std::exp(cd(0.0, -2.0 * M_PI * h * (delay - shift) / period));
         error += std::norm(o - expected);
         signal += std::norm(expected);
     }

@@ -57,8 +57,10 @@ TEST_F(Residual, FlagsAddTheirInletsInOrder)
         bool sync, pm;
     };
     const Case cases[] = {
-        {{"saw", "220"}, 2, false, false},          {{"-sync", "saw", "220"}, 3, true, false},
-        {{"-pm", "saw", "220"}, 3, false, true},    {{"-sync", "-pm", "saw"}, 4, true, true},
+        {{"saw", "220"}, 2, false, false},
+        {{"-sync", "saw", "220"}, 3, true, false},
+        {{"-pm", "saw", "220"}, 3, false, true},
+        {{"-sync", "-pm", "saw"}, 4, true, true},
         {{"-pm", "-sync", "-pm", "square"}, 4, true, true},
     };
     for (const Case &c : cases) {
@@ -87,7 +89,7 @@ TEST_F(Residual, ASyncedWaveIsTheIdealThirtyTwoSamplesLate)
         int period;  // master period in samples: 441, 110.25, 1225 Hz
         double ratio;
     };
-    const Case cases[] = {{"saw", 100, 2.37}, {"saw", 400, 7.13}, {"square", 36, 2.37},
+    const Case cases[] = {{"saw", 100, 2.37},      {"saw", 400, 7.13},  {"square", 36, 2.37},
                           {"triangle", 100, 7.13}, {"pulse", 100, 3.9}, {"sawtriangle", 36, 1.5}};
     for (const Case &c : cases) {
         t_ondavi *x = box({"-sync", c.wave});
@@ -99,8 +101,7 @@ TEST_F(Residual, ASyncedWaveIsTheIdealThirtyTwoSamplesLate)
         const std::vector<float> out = chain.render(in, length);
         const double increment = static_cast<double>(f * (1.0f / rate));
         const int top = static_cast<int>(0.75 * c.period / 2);
-        const auto ideal =
-            restest::synced_ideal(ondavi_findwave(gensym(c.wave))->naive, c.period, increment, 0.3, top);
+        const auto ideal = restest::synced_ideal(ondavi_findwave(gensym(c.wave))->naive, c.period, increment, 0.3, top);
         const double db = restest::error_db(out, length - 4 * c.period, 4, c.period, ideal, top, 32.0, shift);
         EXPECT_LT(db, -90.0) << c.wave << " master period " << c.period << " ratio " << c.ratio;
         host::destroy(x);
@@ -216,19 +217,25 @@ TEST_F(Residual, WildInputsGiveBoundedSamples)
     const Case cases[] = {
         {"master still", {some, constant(0.3f), constant(0.4f), constant(0.0f)}},
         {"master wraps every sample", {some, constant(0.3f), alternate(0.9f, 0.1f), constant(0.0f)}},
-        {"master jumps", {some, constant(0.3f), [](int i) { return static_cast<float>((i * 7919) % 1000) / 999.0f; }, constant(0.0f)}},
+        {"master jumps",
+         {some, constant(0.3f), [](int i) { return static_cast<float>((i * 7919) % 1000) / 999.0f; }, constant(0.0f)}},
         {"master outside a cycle", {some, constant(0.3f), alternate(5.0f, -3.0f), constant(0.0f)}},
-        {"master NaN and infinite", {some, constant(0.3f), [](int i) { return i % 3 ? (i % 2 ? nan_f : inf_f) : 0.2f; }, constant(0.0f)}},
+        {"master NaN and infinite",
+         {some, constant(0.3f), [](int i) { return i % 3 ? (i % 2 ? nan_f : inf_f) : 0.2f; }, constant(0.0f)}},
         {"master huge", {some, constant(0.3f), alternate(3e38f, -3e38f), constant(0.0f)}},
         {"offset huge", {some, constant(0.3f), constant(0.0f), alternate(1e9f, -3e38f)}},
         {"offset NaN and infinite", {some, constant(0.3f), constant(0.0f), alternate(nan_f, -inf_f)}},
-        {"offset jumps", {some, constant(0.3f), constant(0.0f), [](int i) { return static_cast<float>(i % 13) * 0.77f; }}},
-        {"frequency 0 and negative", {alternate(0.0f, -880.0f), constant(0.3f), restest::phasor(77.0, 0.0), constant(0.0f)}},
-        {"frequency NaN and infinite", {alternate(nan_f, inf_f), constant(0.3f), restest::phasor(77.0, 0.0), constant(0.0f)}},
+        {"offset jumps",
+         {some, constant(0.3f), constant(0.0f), [](int i) { return static_cast<float>(i % 13) * 0.77f; }}},
+        {"frequency 0 and negative",
+         {alternate(0.0f, -880.0f), constant(0.3f), restest::phasor(77.0, 0.0), constant(0.0f)}},
+        {"frequency NaN and infinite",
+         {alternate(nan_f, inf_f), constant(0.3f), restest::phasor(77.0, 0.0), constant(0.0f)}},
         {"frequency huge", {alternate(3e38f, -1e30f), constant(0.3f), restest::phasor(77.0, 0.0), constant(0.0f)}},
         {"frequency above the rate", {constant(30000.0f), constant(0.3f), restest::phasor(7.0, 0.0), constant(0.0f)}},
         {"width NaN, infinite, outside", {some, alternate(nan_f, -inf_f), restest::phasor(77.0, 0.0), constant(0.0f)}},
-        {"width jumps", {some, [](int i) { return static_cast<float>(i % 5) - 1.5f; }, restest::phasor(77.0, 0.0), constant(0.0f)}},
+        {"width jumps",
+         {some, [](int i) { return static_cast<float>(i % 5) - 1.5f; }, restest::phasor(77.0, 0.0), constant(0.0f)}},
     };
     for (const t_ondavi_wave &wave : ondavi_catalogue)
         for (const Case &c : cases) {
@@ -302,10 +309,22 @@ TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
             double *phases[1] = {&phase};
             outs[isa].resize(length);
             for (int start = 0; start < length; start += n) {
-                t_ondavi_residualblock<float> b{1,         n, 1.0f / rate, static_cast<int>(entry),
-                                                &f[start], 0, &w[start],   0,
-                                                &m[start], 0, &p[start],   0,
-                                                &outs[isa][start], 0, phases, &voice,
+                t_ondavi_residualblock<float> b{1,
+                                                n,
+                                                1.0f / rate,
+                                                static_cast<int>(entry),
+                                                &f[start],
+                                                0,
+                                                &w[start],
+                                                0,
+                                                &m[start],
+                                                0,
+                                                &p[start],
+                                                0,
+                                                &outs[isa][start],
+                                                0,
+                                                phases,
+                                                &voice,
                                                 acc.data()};
                 ondavi_residual_block(b, isa ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
             }
@@ -388,7 +407,8 @@ protected:
         host::DspEntry entry;
         t_signal *out;
     };
-    static Chain54 set_up(t_ondavi *x, int n, std::vector<std::vector<t_sample>> &inputs, const std::vector<int> &channels)
+    static Chain54 set_up(t_ondavi *x, int n, std::vector<std::vector<t_sample>> &inputs,
+                          const std::vector<int> &channels)
     {
         std::vector<t_signal *> sp;
         for (size_t k = 0; k < inputs.size(); ++k)
@@ -422,8 +442,10 @@ TEST_F(ResidualVoices, EveryVoiceIsASingleInstance)
                     // Voice k's signals: frequency, width, then the flags'.
                     auto signal = [&](int input, int k, int i) -> float {
                         switch (input) {
-                        case 0: return 97.0f * static_cast<float>(k + 1) + static_cast<float>(i % 50);
-                        case 1: return 0.2f + 0.1f * static_cast<float>(k) + 0.001f * static_cast<float>(i % 300);
+                        case 0:
+                            return 97.0f * static_cast<float>(k + 1) + static_cast<float>(i % 50);
+                        case 1:
+                            return 0.2f + 0.1f * static_cast<float>(k) + 0.001f * static_cast<float>(i % 300);
                         default:
                             if (flags[static_cast<size_t>(input - 2)] == "-sync")
                                 return static_cast<float>(std::fmod((i + 0.3 * k) / (61.0 + 10.0 * k), 1.0));
@@ -440,10 +462,12 @@ TEST_F(ResidualVoices, EveryVoiceIsASingleInstance)
                         channels.push_back(extra);
                     std::vector<std::vector<t_sample>> all(static_cast<size_t>(inputs));
                     for (int input = 0; input < inputs; ++input)
-                        all[static_cast<size_t>(input)].resize(static_cast<size_t>(channels[static_cast<size_t>(input)] * n));
-                    std::vector<std::vector<std::vector<t_sample>>> own(static_cast<size_t>(voices),
-                                                                         std::vector<std::vector<t_sample>>(static_cast<size_t>(inputs),
-                                                                                                            std::vector<t_sample>(static_cast<size_t>(n))));
+                        all[static_cast<size_t>(input)].resize(
+                            static_cast<size_t>(channels[static_cast<size_t>(input)] * n));
+                    std::vector<std::vector<std::vector<t_sample>>> own(
+                        static_cast<size_t>(voices),
+                        std::vector<std::vector<t_sample>>(static_cast<size_t>(inputs),
+                                                           std::vector<t_sample>(static_cast<size_t>(n))));
                     const Chain54 chain = set_up(x, n, all, channels);
                     std::vector<Chain54> chains;
                     for (int k = 0; k < voices; ++k)
@@ -453,7 +477,8 @@ TEST_F(ResidualVoices, EveryVoiceIsASingleInstance)
                         for (int input = 0; input < inputs; ++input)
                             for (int c = 0; c < channels[static_cast<size_t>(input)]; ++c)
                                 for (int i = 0; i < n; ++i)
-                                    all[static_cast<size_t>(input)][static_cast<size_t>(c * n + i)] = signal(input, c, b * n + i);
+                                    all[static_cast<size_t>(input)][static_cast<size_t>(c * n + i)] =
+                                        signal(input, c, b * n + i);
                         for (int k = 0; k < voices; ++k)
                             for (int input = 0; input < inputs; ++input) {
                                 const int c = channels[static_cast<size_t>(input)] == 1 ? 0 : k;
@@ -464,11 +489,11 @@ TEST_F(ResidualVoices, EveryVoiceIsASingleInstance)
                         ASSERT_EQ(host::run(chain.entry), 6);
                         for (int k = 0; k < voices; ++k) {
                             ASSERT_EQ(host::run(chains[static_cast<size_t>(k)].entry), 6);
-                            ASSERT_EQ(std::memcmp(samples(chain.out) + k * n, samples(chains[static_cast<size_t>(k)].out),
-                                                  n * sizeof(t_sample)),
+                            ASSERT_EQ(std::memcmp(samples(chain.out) + k * n,
+                                                  samples(chains[static_cast<size_t>(k)].out), n * sizeof(t_sample)),
                                       0)
-                                << wave << " " << words[0] << " voice " << k << " of " << voices << ", shared " << shared
-                                << ", block " << b;
+                                << wave << " " << words[0] << " voice " << k << " of " << voices << ", shared "
+                                << shared << ", block " << b;
                         }
                     }
                     for (t_ondavi *s : singles)
