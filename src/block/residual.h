@@ -22,9 +22,9 @@
 //
 // Inputs beyond the musical range are made harmless before they meet the
 // arithmetic: a frequency, phase offset or width that is not finite counts
-// as 0; a master sample that is not finite is passed over; a motion of more
-// than half a cycle between two samples is taken the short way round, as
-// sampling itself would show it.
+// as 0, and a width is taken within 2^17 either way; a master sample that is
+// not finite is passed over; a motion of more than half a cycle between two
+// samples is taken the short way round, as sampling itself would show it.
 #pragma once
 
 #include "block/block.h"
