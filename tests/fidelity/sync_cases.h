@@ -65,6 +65,16 @@ inline std::vector<SyncVoice> both_points()
     return {{"saw", 440, 2.37, 1, 0.1}, {"square", 110, 3.9, 1, 0.25}, {"saw", 440, 1.5, 1, 0.25}};
 }
 
+// Negative slave frequencies: the slave runs backwards from each restart,
+// alone or synced.
+inline std::vector<SyncVoice> backwards_points()
+{
+    return {{"saw", 440, -2.37},
+            {"triangle", 110, -3.9},
+            {"square", 1234, -1.5},
+            {.wave = "saw", .hz = 440, .ratio = -1, .driven = false}};
+}
+
 // The synced pulse with its width swinging from 0.3 to 0.7 and back once
 // per master period, both its edges moving.
 inline std::vector<SyncVoice> swung_points()

@@ -96,6 +96,20 @@ TEST(SyncFidelity, PulseWidthSwingingWithTheMaster)
     }
 }
 
+// A negative frequency runs the slave backwards, band-limited the same way.
+TEST(SyncFidelity, BackwardsSlaves)
+{
+    for (const auto &[v, f] : readings(backwards_points)) {
+        const SyncTarget target = sync_target(v.hz);
+        const std::string what = name(v) + (v.driven ? "" : ", undriven");
+        EXPECT_LE(f.alias_db, target.alias_db) << what;
+        EXPECT_LE(f.strongest.db, target.strongest_db) << what;
+        EXPECT_LE(f.worst_db, kLevelDb) << what << ", harmonic " << f.worst_k;
+        EXPECT_LE(f.error_db, kErrorDb) << what;
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << what;
+    }
+}
+
 // Both flags: the slave restarts with its master and reads at an offset
 // modulated by a sine at the master's frequency (the second added inlet).
 TEST(SyncFidelity, SyncedAndModulatedAtOnce)

@@ -29,15 +29,28 @@ const Piece &piece_at(const std::vector<Piece> &shape, double phase)
     return shape.back();
 }
 
+// The shape read from its end: at phase x it has the value the shape has at
+// 1 - x, which is what a slave running backwards reads at frac(-x).
+std::vector<Piece> mirrored(const std::vector<Piece> &shape)
+{
+    std::vector<Piece> out;
+    for (auto p = shape.rbegin(); p != shape.rend(); ++p)
+        out.push_back({1 - p->to, 1 - p->from, p->offset + p->slope, -p->slope});
+    return out;
+}
+
 // Calls f(u0, u1, a, b) for every piece of one master period of the synced
 // slave, where the signal is a + b * u on [u0, u1).  Slave cycle j covers
 // slave phases j..j+1, that is u from j / ratio to (j + 1) / ratio, the last
-// one cut at u = 1 where the master wraps.
+// one cut at u = 1 where the master wraps.  A negative ratio, a slave
+// running backwards, reads the mirrored shape forwards.
 template <typename F>
 void for_each_synced_piece(const std::vector<Piece> &shape, double ratio, F f)
 {
+    if (ratio < 0)
+        return for_each_synced_piece(mirrored(shape), -ratio, f);
     if (!(ratio > 0))
-        throw std::invalid_argument("synced series: the ratio must be positive");
+        throw std::invalid_argument("synced series: the ratio must not be 0");
     for (double j = 0; j < ratio; ++j) {
         for (const Piece &p : shape) {
             const double from = j + p.from;

@@ -43,7 +43,8 @@ using Series = std::vector<std::complex<double>>;
 
 // One master period of the naive slave synced at `ratio` (slave frequency
 // over master frequency): the shape read at phase frac(ratio * u), u the
-// master's phase in [0, 1).  In closed form.
+// master's phase in [0, 1).  In closed form.  A negative ratio is a slave
+// running backwards.
 Series synced_series(std::string_view wave, double ratio, unsigned harmonics, double width = 0.5);
 // The same signal over one master period, as a function of u.
 double synced_value(const std::vector<Piece> &shape, double ratio, double u);

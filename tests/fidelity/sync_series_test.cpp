@@ -143,6 +143,29 @@ TEST(SyncSeries, SwungPulseMatchesItsPointSum)
     }
 }
 
+// A slave running backwards (a negative ratio) against a plain sum over
+// 2^20 points of the naive shape read at frac(ratio * u).
+TEST(SyncSeries, BackwardsSlaveMatchesItsPointSum)
+{
+    for (const char *wave : {"saw", "triangle", "pulse"}) {
+        for (const double ratio : {-1.0, -2.37}) {
+            const auto shape = naive_shape(wave, 0.3);
+            const Series s = synced_series(wave, ratio, 24, 0.3);
+            constexpr std::size_t points = 1 << 20;
+            std::vector<std::complex<double>> sum(25, 0.0);
+            for (std::size_t n = 0; n < points; ++n) {
+                const double u = (static_cast<double>(n) + 0.5) / points;
+                const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * u);
+                std::complex<double> zk = synced_value(shape, ratio, u) / points;
+                for (unsigned k = 0; k <= 24; ++k, zk *= z)
+                    sum[k] += zk;
+            }
+            for (unsigned k = 0; k <= 24; ++k)
+                EXPECT_LT(std::abs(s[k] - sum[k]), 3e-6) << wave << " at ratio " << ratio << ", harmonic " << k;
+        }
+    }
+}
+
 // The AC energy in closed form is what the harmonics add up to.
 TEST(SyncSeries, HarmonicsAddUpToTheEnergy)
 {

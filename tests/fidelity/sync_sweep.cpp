@@ -130,6 +130,9 @@ void print_table()
         for (const char *wave : {"rsaw", "sawtriangle", "pulse"})
             for (const double r : kEdgeRatios)
                 synced_voices.push_back({wave, hz, r});
+    for (const SyncVoice &v : backwards_points())
+        if (v.driven)
+            synced_voices.push_back(v);
     std::vector<SyncVoice> modulated_voices = modulated_points();
     for (const double hz : {110.0, 440.0}) {
         modulated_voices.push_back({"triangle", hz, 0, 2, 0.25});

@@ -53,11 +53,21 @@ std::vector<float> pick_signal(fuzz::Input &in, int channels, int n, float top)
     const float step = 1.0f / static_cast<float>(1 + in.byte());
     for (size_t i = 0; i < v.size(); ++i) {
         switch (mode) {
-        case 0: v[i] = c; break;
-        case 1: v[i] = std::fmod(static_cast<float>(i) * step, 1.0f); break;
-        case 2: v[i] = top * static_cast<float>(in.byte()) / 255.0f - top * 0.25f; break;
-        case 3: v[i] = in.byte() < 40 ? in.any_float() : top * static_cast<float>(i % 13) / 13.0f; break;
-        default: v[i] = static_cast<float>(i % 2); break;
+        case 0:
+            v[i] = c;
+            break;
+        case 1:
+            v[i] = std::fmod(static_cast<float>(i) * step, 1.0f);
+            break;
+        case 2:
+            v[i] = top * static_cast<float>(in.byte()) / 255.0f - top * 0.25f;
+            break;
+        case 3:
+            v[i] = in.byte() < 40 ? in.any_float() : top * static_cast<float>(i % 13) / 13.0f;
+            break;
+        default:
+            v[i] = static_cast<float>(i % 2);
+            break;
         }
     }
     return v;
