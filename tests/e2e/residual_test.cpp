@@ -53,9 +53,9 @@ enum Input { k220, kThroughZero, kMaster100, kMaster37, kWildMaster, kSine, kJum
 Scenario residual_scenario(int sample_rate, int block)
 {
     Scenario s{kLength, block, sample_rate, {}, {}, {}};
-    s.inputs = {constant(kLength, 220.0f), ramp(kLength, 600.0, -600.0), master(100.37, 0.25), master(37.3, 0.0),
-                wild_master(),             sine(400.0, 0.25),           ramp(kLength, 0.0, 40.0),
-                sine(900.0, 0.45)};
+    s.inputs = {
+        constant(kLength, 220.0f), ramp(kLength, 600.0, -600.0), master(100.37, 0.25), master(37.3, 0.0), wild_master(),
+        sine(400.0, 0.25),         ramp(kLength, 0.0, 40.0),     sine(900.0, 0.45)};
     for (float &w : s.inputs[kWidthSine])
         w += 0.5f;
     const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
@@ -66,10 +66,10 @@ Scenario residual_scenario(int sample_rate, int block)
         s.voices.push_back({"-sync -pm " + w, k220, kWidthSine, true, kMaster37, kJumps});
     }
     s.voices.push_back({"-sync saw 330", -1, -1, true, kWildMaster, -1});  // the frequency from the argument
-    s.voices.push_back({"-pm square", kThroughZero, -1, true, -1, -1});     // nothing on the offset inlet
+    s.voices.push_back({"-pm square", kThroughZero, -1, true, -1, -1});    // nothing on the offset inlet
     // Messages: the phase, a new waveform, and settings that change nothing here.
     // (At multiples of every block size below.)
-    s.events = {{768, 0, ft1(0.25f)}, {1280, 1, type("triangle")}, {2048, 2, cutoff(3000.0f)},
+    s.events = {{768, 0, ft1(0.25f)}, {1280, 1, type("triangle")},  {2048, 2, cutoff(3000.0f)},
                 {2048, 2, max(5.0f)}, {2560, 2, approximate(1.0f)}, {3328, 18, ft1(-2.75f)}};
     return s;
 }

@@ -133,7 +133,7 @@ Reading analyse(const Spectrum &s, const Tone &tone)
 {
     Reading r;
     r.bin_hz = s.bin_hz;
-    r.f0 = fundamental(s, tone);
+    r.f0 = tone.known ? tone.nominal_hz : fundamental(s, tone);
     const double nyquist = tone.sample_rate / 2;
     const double f0_bins = r.f0 / s.bin_hz;
     r.residual = s.power;

@@ -59,6 +59,10 @@ struct Tone {
     // Harmonics 1..wanted_max are wanted (those below the Nyquist limit);
     // any harmonic above it counts as residual, as if it were an alias.
     unsigned wanted_max = std::numeric_limits<unsigned>::max();
+    // The fundamental is nominal_hz exactly, not estimated: for a tone whose
+    // frequency is known to the bit and whose fundamental may be missing
+    // (a slave synced at ratio 2 has no odd harmonics of its master).
+    bool known = false;
 };
 
 Reading measure(std::span<const double> samples, const Tone &tone);

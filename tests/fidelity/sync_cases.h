@@ -65,6 +65,22 @@ inline std::vector<SyncVoice> both_points()
     return {{"saw", 440, 2.37, 1, 0.1}, {"square", 110, 3.9, 1, 0.25}, {"saw", 440, 1.5, 1, 0.25}};
 }
 
+// Every event exactly on a sample: a master of 44100 / 128 Hz, whose
+// increment is exactly 2^-7, so that it wraps on every 128th sample, and
+// slaves at whole ratios whose jumps and corners fall on samples too (at
+// ratio 2 the slave's own wrap coincides with the reset).  Every folded
+// component lands on a harmonic there, where the alias figure cannot see it:
+// the level and error figures hold these points.
+inline constexpr double kOnSampleMaster = 44100.0 / 128;
+inline std::vector<SyncVoice> on_sample_points()
+{
+    return {{"saw", kOnSampleMaster, 2},
+            {"square", kOnSampleMaster, 2},
+            {"triangle", kOnSampleMaster, 2},
+            {"saw", kOnSampleMaster, 4},
+            {.wave = "pulse", .hz = kOnSampleMaster, .ratio = 2, .width = 0.25}};
+}
+
 // Negative slave frequencies: the slave runs backwards from each restart,
 // alone or synced.
 inline std::vector<SyncVoice> backwards_points()

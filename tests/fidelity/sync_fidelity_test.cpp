@@ -96,6 +96,17 @@ TEST(SyncFidelity, PulseWidthSwingingWithTheMaster)
     }
 }
 
+// Events exactly on samples: the naive samples and the residuals must take
+// each on the same side, or every one leaves a whole step of error.
+TEST(SyncFidelity, EventsExactlyOnSamples)
+{
+    for (const auto &[v, f] : readings(on_sample_points)) {
+        EXPECT_LE(f.worst_db, kLevelDb) << name(v) << ", harmonic " << f.worst_k;
+        EXPECT_LE(f.error_db, kErrorDb) << name(v);
+        EXPECT_NEAR(f.phase_error, 0, 0.01) << name(v);
+    }
+}
+
 // A negative frequency runs the slave backwards, band-limited the same way.
 TEST(SyncFidelity, BackwardsSlaves)
 {

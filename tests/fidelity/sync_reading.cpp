@@ -133,11 +133,15 @@ SyncFigures figures(const Periodic &p, std::span<const double> samples, double f
 {
     const double nyquist = sample_rate / 2;
     SyncFigures f;
-    const Reading r = measure(samples, {sample_rate, p.f0, p.harmonics});
+    const Reading r = measure(samples, {sample_rate, p.f0, p.harmonics, true});
     f.alias_db = r.residual_db;
     const double total = series_energy(p.ideal, 1, p.harmonics);
     f.strongest = r.strongest;
-    f.strongest.db += to_db(total / series_energy(p.ideal, 1, 1));
+    // Re the fundamental, or re all the harmonics where there is no
+    // fundamental (a slave at a whole ratio has only its own harmonics).
+    const double fundamental = series_energy(p.ideal, 1, 1);
+    if (fundamental > total * 1e-12)
+        f.strongest.db += to_db(total / fundamental);
     f.flat_hz = 0.9 * nyquist;
     for (unsigned k = 1; k <= p.harmonics && k * p.f0 < 0.9 * nyquist; ++k) {
         const double ideal = 2 * std::abs(p.ideal[k]);

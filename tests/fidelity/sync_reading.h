@@ -58,7 +58,7 @@ std::vector<double> naive_sync(const SyncVoice &v, double sample_rate, std::size
 
 struct SyncFigures {
     double alias_db = 0;     // energy not at a harmonic of the period, re the harmonics' energy
-    Component strongest;     // strongest such component, its level re the fundamental
+    Component strongest;     // strongest such component, its level re the fundamental (if any)
     double worst_db = 0;     // largest level difference to the ideal, below 0.75 of the Nyquist limit
     unsigned worst_k = 0;    // at that harmonic
     unsigned compared = 0;   // harmonics below 0.9 of the Nyquist limit, above the level floor

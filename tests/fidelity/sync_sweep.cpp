@@ -130,6 +130,8 @@ void print_table()
         for (const char *wave : {"rsaw", "sawtriangle", "pulse"})
             for (const double r : kEdgeRatios)
                 synced_voices.push_back({wave, hz, r});
+    for (const SyncVoice &v : on_sample_points())
+        synced_voices.push_back(v);
     for (const SyncVoice &v : backwards_points())
         if (v.driven)
             synced_voices.push_back(v);
