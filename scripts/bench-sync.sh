@@ -15,6 +15,8 @@ bench="${1:-build/perf}/bench/ondavi_bench"
 [[ -x $bench ]] || { echo "no $bench: build it first" >&2; exit 1; }
 REPS=${REPS:-5} MIN_TIME=${MIN_TIME:-0.05} FILTER=${FILTER:-.}
 
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
 # shellcheck source=lib/bench.sh
 . scripts/lib/bench.sh
 bench_machine
