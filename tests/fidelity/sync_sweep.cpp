@@ -2,10 +2,11 @@
 // rendered by the real Pd, beside those of a naive sync.
 //
 //   ondavi_fidelity_sync_sweep sweep   alias (dB re the harmonics) against the
-//                                      ratio, 1 to 8, at masters of 110, 440
-//                                      and 1234 Hz, for ondavi~ and for the
-//                                      naive sync: the data of
-//                                      the sync fidelity plot
+//                                      ratio, 1 to 8, of the saw at masters of
+//                                      110, 440 and 1234 Hz and of the square
+//                                      and triangle at 440 Hz, for ondavi~ and
+//                                      for the naive sync: the data of the
+//                                      sync fidelity plots
 //   ondavi_fidelity_sync_sweep table   every figure of the points the tests
 //                                      hold and of the other waveforms, as
 //                                      the Markdown tables of the fidelity document
@@ -65,20 +66,26 @@ std::vector<Row> measure(const std::vector<SyncVoice> &voices)
 // Ratios from 1 to 8 in steps of 1/16.
 void print_sweep()
 {
-    std::vector<SyncVoice> voices;
+    // The saw at every master, then the square and the triangle at 440 Hz.
+    std::vector<std::pair<const char *, double>> series;
     for (const double hz : kSyncMasters)
+        series.emplace_back("saw", hz);
+    series.emplace_back("square", 440);
+    series.emplace_back("triangle", 440);
+    std::vector<SyncVoice> voices;
+    for (const auto &[wave, hz] : series)
         for (int i = 16; i <= 128; ++i)
-            voices.push_back({"saw", hz, i / 16.0});
+            voices.push_back({wave, hz, i / 16.0});
     const std::vector<Row> rows = measure(voices);
     std::printf("# ratio");
-    for (const double hz : kSyncMasters)
-        std::printf("\t\"ondavi~ %g Hz\"\t\"naive %g Hz\"", hz, hz);
+    for (const auto &[wave, hz] : series)
+        std::printf("\t\"ondavi~ %s %g Hz\"\t\"naive %s %g Hz\"", wave, hz, wave, hz);
     std::printf("\n");
-    const std::size_t per_master = rows.size() / std::size(kSyncMasters);
-    for (std::size_t i = 0; i < per_master; ++i) {
+    const std::size_t per_series = rows.size() / series.size();
+    for (std::size_t i = 0; i < per_series; ++i) {
         std::printf("%g", rows[i].voice.ratio);
-        for (std::size_t m = 0; m < std::size(kSyncMasters); ++m) {
-            const Row &r = rows[m * per_master + i];
+        for (std::size_t m = 0; m < series.size(); ++m) {
+            const Row &r = rows[m * per_series + i];
             std::printf("\t%.1f\t%.1f", r.object.alias_db, r.naive.alias_db);
         }
         std::printf("\n");
