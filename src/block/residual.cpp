@@ -1,4 +1,4 @@
-// The sync and phase-modulation modes' block (residual.h): the engine for
+// The sync and phase-modulation modes' block: the engine for
 // any processor, and the choice between it and the AVX2 build.
 #include "block/residual.h"
 

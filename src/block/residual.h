@@ -1,6 +1,6 @@
 // The sync and phase-modulation modes' block: every waveform rendered as its
-// naive shape (waves/naive.h) plus a band-limited residual (tables/
-// residuals.h) at each of its discontinuities, natural or made by a reset,
+// naive shape (a column of the waveform catalogue) plus a band-limited
+// residual (the shared residual tables) at each of its discontinuities, natural or made by a reset,
 // each at its instant within the sample.
 //
 // Per sample the read phase moves from where it was at the previous sample

@@ -1,4 +1,4 @@
-// The residual block's engine compiled for AVX2 (residual_engine.inc).
+// The residual block's engine compiled for AVX2.
 //
 // The file is compiled for AVX2 after the pragma; it runs only where the
 // processor reports AVX2 (ondavi_residual_block).  The engine lies in an

@@ -2,7 +2,7 @@
 // saw 220] has a fourth signal inlet for a master's phase (a [phasor~]: the
 // waveform restarts each time it falls), [ondavi~ -pm saw 220] one for a
 // phase offset in cycles; with both, sync comes before the offset.  Either
-// flag renders the waveform through the residual block (block/residual.h),
+// flag renders the waveform through the residual block,
 // late by ONDAVI_RESIDUAL_HALF (32) samples whatever is connected.
 //
 // In a host with multichannel signals the frequency's channels are the

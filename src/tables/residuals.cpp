@@ -1,4 +1,4 @@
-// The residual tables' build (see residuals.h).
+// The residual tables' build.
 //
 // The kernel h is sampled on a grid four times finer than the table's rows
 // and integrated twice by Simpson's rule: S, the band-limited step, at the

@@ -1,5 +1,4 @@
-// Fuzzes the block of the sync and phase-modulation modes (block/
-// residual.h): every waveform, with and without a master and an offset,
+// Fuzzes the block of the sync and phase-modulation modes: every waveform, with and without a master and an offset,
 // 1 to 16 voices, each input one channel for every voice or one each, block
 // lengths from 1 to 1024, sample rates plausible and not, and signals full
 // of NaN, infinities, denormals, huge values, masters that wrap every
