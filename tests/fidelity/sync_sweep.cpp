@@ -14,6 +14,7 @@
 #include "sync_render.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -114,16 +115,19 @@ void print_rows(const std::vector<Row> &rows, const char *what, std::string (*de
     }
 }
 
-template <typename... Numbers>
-std::string text(const char *format, Numbers... numbers)
+// A formatted cell; the compiler checks the arguments against the format.
+[[gnu::format(printf, 1, 2)]] std::string text(const char *format, ...)
 {
     char out[96];
-    std::snprintf(out, sizeof out, format, numbers...);
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(out, sizeof out, format, args);
+    va_end(args);
     return out;
 }
 
 std::string synced(const SyncVoice &v) { return text("%g Hz | %g", v.hz, v.ratio); }
-std::string modulated(const SyncVoice &v) { return text("%g Hz | 1/%g | %g", v.hz, v.divide, v.depth); }
+std::string modulated(const SyncVoice &v) { return text("%g Hz | 1/%u | %g", v.hz, v.divide, v.depth); }
 std::string both(const SyncVoice &v) { return text("%g Hz | %g | %g", v.hz, v.ratio, v.depth); }
 std::string swung(const SyncVoice &v)
 {
