@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace e2e {
 namespace {
@@ -33,7 +34,7 @@ std::vector<float> sine(double period, double depth)
 {
     std::vector<float> v(kLength);
     for (int i = 0; i < kLength; ++i)
-        v[static_cast<size_t>(i)] = static_cast<float>(depth * std::sin(2.0 * M_PI * i / period));
+        v[static_cast<size_t>(i)] = static_cast<float>(depth * std::sin(2.0 * std::numbers::pi * i / period));
     return v;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <functional>
 #include <vector>
 
@@ -137,7 +138,7 @@ inline std::vector<std::complex<double>> synced_ideal(const t_ondavi_naive &shap
     std::sort(cuts.begin(), cuts.end());
     std::vector<cd> c(static_cast<size_t>(top) + 1);
     for (int h = 0; h <= top; ++h) {
-        const double omega = 2.0 * M_PI * h / period;
+        const double omega = 2.0 * std::numbers::pi * h / period;
         cd sum = 0.0;
         for (size_t j = 0; j + 1 < cuts.size(); ++j) {
             const double a = cuts[j], b = cuts[j + 1];
@@ -176,10 +177,10 @@ inline double error_db(const std::vector<float> &out, int start, int periods, in
         cd o = 0.0;
         for (int i = 0; i < periods * period; ++i)
             o += static_cast<double>(out[static_cast<size_t>(start + i)]) *
-                 std::exp(cd(0.0, -2.0 * M_PI * h * static_cast<double>(start + i) / period));
+                 std::exp(cd(0.0, -2.0 * std::numbers::pi * h * static_cast<double>(start + i) / period));
         o /= static_cast<double>(periods * period);
         const cd expected =
-            ideal[static_cast<size_t>(h)] * std::exp(cd(0.0, -2.0 * M_PI * h * (delay - shift) / period));
+            ideal[static_cast<size_t>(h)] * std::exp(cd(0.0, -2.0 * std::numbers::pi * h * (delay - shift) / period));
         error += std::norm(o - expected);
         signal += std::norm(expected);
     }
