@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "host_double.h"

@@ -334,6 +334,23 @@ TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
     }
 }
 
+// The residual tables have the bits recorded on x86-64 Linux: built from
+// +, -, *, /, sqrt and the project's own sine, the same everywhere.
+TEST_F(Residual, TheTablesHaveTheRecordedBits)
+{
+    ASSERT_TRUE(ondavi_needresiduals());
+    const size_t bytes = ONDAVI_RESIDUAL_POINTS * sizeof(float);
+    const uint64_t step = ondavi_test_digest(ondavi_step_residual, bytes);
+    const uint64_t ramp = ondavi_test_digest(ondavi_ramp_residual, bytes);
+    if (std::getenv("ONDAVI_GOLDEN_PRINT"))
+        std::printf("residual tables: step 0x%016llx, ramp 0x%016llx\n", static_cast<unsigned long long>(step),
+                    static_cast<unsigned long long>(ramp));
+    EXPECT_EQ(step, 0xb70a9680cf3e6a2eu) << "the step residual differs";
+    EXPECT_EQ(ramp, 0xaa76dac19f3819efu) << "the ramp residual differs";
+    // A step rises by 1 across the kernel; half way at its centre.
+    EXPECT_FLOAT_EQ(ondavi_step_residual[ONDAVI_RESIDUAL_HALF], -0.5f);
+}
+
 // The recorded bits of a few renders through the object, as x86-64 Linux
 // plays them; every platform's unit tests must give the same.  After a
 // deliberate change of the output, ONDAVI_GOLDEN_PRINT=1 prints them anew.
