@@ -66,7 +66,7 @@ IOLETS = {
     'r': (0, 1), 's': (1, 0), 'unpack': None, 't': None, 'pack': None,
     '*': (2, 1), '+': (2, 1), 'samplerate~': (1, 1), 'symbol': (2, 1),
     'makefilename': (1, 1), 'soundfiler': (1, 2), 'list': None,
-    'array': None, 'sel': None, 'print': (1, 0),
+    'array': None, 'sel': None, 'print': (1, 0), 'wrap~': (1, 1),
 }
 
 
