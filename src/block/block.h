@@ -39,8 +39,9 @@ struct t_ondavi_blockconst {
 // (ondavi_waveentry), by which the block forms are chosen.
 struct t_ondavi_blockwave {
     t_wavefunc wave;
-    int entry;         // catalogue index, -1 for an evaluator not listed there
-    bool approximate;  // the entry's approximate evaluator
+    int entry;          // catalogue index, -1 for an evaluator not listed there
+    bool approximate;   // the entry's approximate evaluator
+    bool fine = false;  // the entry's twin on the fine table set
 };
 
 // What the block path needs of an instance, filled by the host object.

@@ -22,3 +22,17 @@ inline float ondavi_lookup4(const float *table, float phase)
     const t_ondavi_split split = ondavi_phasesplit(phase);
     return ondavi_interp4(table, split.index, split.fraction);
 }
+
+// A table with its points per cycle: a wavetable of the banks (2048) or of
+// the fine set (tables/fine.h), in the same layout of one guard point before
+// the cycle and two after it.
+struct t_ondavi_tableref {
+    const float *points;
+    unsigned int size;
+};
+
+inline float ondavi_lookup4(t_ondavi_tableref table, float phase)
+{
+    const t_ondavi_split split = ondavi_phasesplit(phase, table.size);
+    return ondavi_interp4(table.points, split.index, split.fraction);
+}

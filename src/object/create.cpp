@@ -151,6 +151,9 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
     ++ondavi_count;
     fill_record(x, *args);
+    // Without memory for the fine set the instance still plays, on the banks.
+    if (args->flags.fine)
+        x->x_flags.fine = ondavi_fine_acquire();
     make_ports(x);
     return x;
 }
@@ -160,6 +163,8 @@ void ondavi_delete(t_ondavi *x)
 {
     if (x)
         ondavi_voices_free(x);
+    if (x && x->x_flags.fine)
+        ondavi_fine_release();
     if (--ondavi_count == 0)
         ondavi_freetables();
 }
