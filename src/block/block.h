@@ -39,9 +39,11 @@ struct t_ondavi_blockconst {
 // (ondavi_waveentry), by which the block forms are chosen.
 struct t_ondavi_blockwave {
     t_wavefunc wave;
-    int entry;          // catalogue index, -1 for an evaluator not listed there
-    bool approximate;   // the entry's approximate evaluator
-    bool fine = false;  // the entry's twin on the fine table set
+    int entry;         // catalogue index, -1 for an evaluator not listed there
+    bool approximate;  // the entry's approximate evaluator
+    // The entry's twin on the fine table set, null for none: a block runs it
+    // one sample at a time (ondavi_block_fine) in place of the evaluator.
+    t_finewavefunc fine = nullptr;
 };
 
 // What the block path needs of an instance, filled by the host object.
@@ -73,6 +75,10 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
 // a, and return the accumulator after the last sample.
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                           const float *width, float *out, int n);
+// The fine set's block: ondavi_block_plain's steps with the fine evaluator,
+// which takes the wrapped accumulator in double precision.
+double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n);
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                          const float *width, float *out, int n, t_ondavi_isa isa);
 

@@ -39,6 +39,24 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
     return a;
 }
 
+double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float f = frequency[i];
+        const float pw = width[i];
+        if (f > 0.0f) {
+            const double phase = ondavi_wrap(a);
+            a += static_cast<double>(f * c.inv);
+            out[i] = wave(ondavi_harmoniccount(c.limit / f, c.maximum), phase, pw);
+        } else {
+            out[i] = 0.0f;
+            a = ONDAVI_WRAPBIAS;
+        }
+    }
+    return a;
+}
+
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                          const float *width, float *out, int n, t_ondavi_isa isa)
 {
@@ -79,7 +97,9 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
 {
     double a = s.phase + ONDAVI_WRAPBIAS;
     const t_ondavi_blockconst c = ondavi_block_constants(s, sr);
-    if (path == t_ondavi_path::plain)
+    if (s.wave.fine)
+        a = ondavi_block_fine(s.wave.fine, c, a, frequency, width, out, n);
+    else if (path == t_ondavi_path::plain)
         a = ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
     else
         a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n,

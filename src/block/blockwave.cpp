@@ -19,7 +19,7 @@ void ondavi_block_each(const t_ondavi_lanes &lanes)
 
 t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa)
 {
-    if (wave.entry < 0 || wave.fine)
+    if (wave.entry < 0)
         return ondavi_block_each;
     // The exact block forms read the sine table themselves, which is what
     // the sine source does only while it is the four-point sine.
@@ -34,5 +34,5 @@ t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa
 t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa)
 {
     const t_ondavi_waveentry e = ondavi_waveentry(wave);
-    return ondavi_blockform({wave, e.index, e.approximate, e.fine}, isa);
+    return ondavi_blockform({wave, e.index, e.approximate}, isa);
 }

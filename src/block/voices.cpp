@@ -91,9 +91,43 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
     return s;
 }
 
+namespace {
+
+// The fine set's voices, one voice at a time through the fine block: every
+// voice's frequencies and widths of a stretch are copied into the scratch's
+// rows first, since an output channel may share any input channel's memory.
+void fine_voices(const t_ondavi_voiceblock &b)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    for (int start = 0; start < b.n; start += s.stretch) {
+        const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
+        const auto bytes = static_cast<size_t>(length) * sizeof(float);
+        for (int v = 0; v < b.voices; ++v) {
+            const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+            std::memcpy(s.phase + row, b.frequency + v * b.frequency_stride + start, bytes);
+            std::memcpy(s.width + row, b.width + v * b.width_stride + start, bytes);
+        }
+        for (int v = 0; v < b.voices; ++v) {
+            const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+            s.a[v] = ondavi_block_fine(b.wave.fine, b.c, s.a[v], s.phase + row, s.width + row,
+                                       b.out + v * b.out_stride + start, length);
+        }
+    }
+}
+
+}  // namespace
+
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
+    if (b.wave.fine) {
+        for (int v = 0; v < b.voices; ++v)
+            s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
+        fine_voices(b);
+        for (int v = 0; v < b.voices; ++v)
+            b.phase[v] = ondavi_wrap(s.a[v]);
+        return;
+    }
     for (int v = 0; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
     const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa);

@@ -31,7 +31,10 @@ struct t_ondavi_tableref {
     unsigned int size;
 };
 
-inline float ondavi_lookup4(t_ondavi_tableref table, float phase)
+// The read at a single-precision phase, as every read of the banks, or at a
+// double-precision one, as the fine set's (numeric/split.h says why).
+template <typename Phase>
+inline float ondavi_lookup4(t_ondavi_tableref table, Phase phase)
 {
     const t_ondavi_split split = ondavi_phasesplit(phase, table.size);
     return ondavi_interp4(table.points, split.index, split.fraction);

@@ -68,3 +68,21 @@ inline t_ondavi_split ondavi_phasesplit(float phase, unsigned int size = ONDAVI_
     const t_ondavi_biassplit split = ondavi_biassplit(static_cast<double>(s), size);
     return {split.index, static_cast<float>(split.fraction)};
 }
+
+// The same split of a double-precision phase, for the fine tables: a
+// single-precision phase puts the position within a table of 16384 points on
+// a grid of 2^-10 of a point near the end of the cycle, and the error of
+// that rounding, which grows with the harmonics' slopes, would be louder
+// than the fine tables' own.  The double's product with the size is exact,
+// and the bias split puts it on the 2^-32 grid as it does a float's.
+inline t_ondavi_split ondavi_phasesplit(double phase, unsigned int size)
+{
+    constexpr double range = ONDAVI_SPLITRANGE;
+    double s = phase * static_cast<double>(size);  // exact: a power of two
+    if (!std::isfinite(s))
+        return {0, 0.0f};
+    if (!(s >= -range && s < range))
+        s = std::fmod(s, static_cast<double>(size));  // exact
+    const t_ondavi_biassplit split = ondavi_biassplit(s, size);
+    return {split.index, static_cast<float>(split.fraction)};
+}

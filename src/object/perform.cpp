@@ -40,10 +40,10 @@ t_ondavi_blockstate ondavi_blockstate_of(const t_ondavi *x)
     // x_wave is the evaluator on the banks whatever the tables; an instance
     // that reads the fine set runs its twin there.
     const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
-    const bool fine = x->x_flags.fine && entry.index >= 0;
-    const t_wavefunc wave =
-        fine ? ondavi_selectwave(&ondavi_catalogue[entry.index], entry.approximate, true) : x->x_wave;
-    return {x->x_phase, x->x_cutoff, x->x_maxharmonics, {wave, entry.index, entry.approximate, fine}, 0.0f};
+    const t_finewavefunc fine = x->x_flags.fine && entry.index >= 0
+                                    ? ondavi_selectfine(&ondavi_catalogue[entry.index], entry.approximate)
+                                    : nullptr;
+    return {x->x_phase, x->x_cutoff, x->x_maxharmonics, {x->x_wave, entry.index, entry.approximate, fine}, 0.0f};
 }
 
 void ondavi_perform_with(t_ondavi *x, float sr, const float *frequency, const float *width, float *out, int n,

@@ -7,6 +7,8 @@
 #include "tables/fine.h"
 #include "tables/partials.h"
 
+#include <type_traits>
+
 // Banks: ONDAVI_NTABLES wavetables each; table g holds harmonics 1..8(g+1).
 extern float **ondavi_sawwave_table;
 extern float **ondavi_triangle_table;
@@ -19,6 +21,7 @@ bool ondavi_dmakewavetable(float **bank, unsigned int g, t_partialfunc partial);
 inline constexpr unsigned ONDAVI_NBANKS = 4;
 
 struct t_ondavi_bank {
+    t_ondavi_series series;
     float ***bank;
     float ***fine;  // the same series' fine bank
     t_partialfunc partial;
@@ -27,10 +30,11 @@ struct t_ondavi_bank {
     bool odd;
 };
 inline constexpr t_ondavi_bank ondavi_banks[ONDAVI_NBANKS] = {
-    {&ondavi_sawwave_table, &ondavi_fine_sawwave_table, ondavi_sawwavepart, false},
-    {&ondavi_triangle_table, &ondavi_fine_triangle_table, ondavi_trianglepart, true},
-    {&ondavi_square_table, &ondavi_fine_square_table, ondavi_squarepart, true},
-    {&ondavi_sawtriangle_table, &ondavi_fine_sawtriangle_table, ondavi_sawtrianglepart, false},
+    {t_ondavi_series::saw, &ondavi_sawwave_table, &ondavi_fine_sawwave_table, ondavi_sawwavepart, false},
+    {t_ondavi_series::triangle, &ondavi_triangle_table, &ondavi_fine_triangle_table, ondavi_trianglepart, true},
+    {t_ondavi_series::square, &ondavi_square_table, &ondavi_fine_square_table, ondavi_squarepart, true},
+    {t_ondavi_series::sawtriangle, &ondavi_sawtriangle_table, &ondavi_fine_sawtriangle_table, ondavi_sawtrianglepart,
+     false},
 };
 
 inline constexpr const t_ondavi_bank &ondavi_bankof(t_ondavi_series series)
@@ -44,7 +48,12 @@ inline t_ondavi_tableref ondavi_seriestable(t_ondavi_series series, unsigned g)
 {
     const t_ondavi_bank &b = ondavi_bankof(series);
     if constexpr (Fine)
-        return ondavi_finetable(*b.fine, g);
+        return {(*b.fine)[g], ondavi_finesize(series, g)};
     else
         return {(*b.bank)[g], ONDAVI_TABSIZE};
 }
+
+// The phase the evaluators of the banks (single precision) and of the fine
+// set (double) read their tables at.
+template <bool Fine>
+using t_ondavi_phase = std::conditional_t<Fine, double, float>;

@@ -4,8 +4,8 @@
 // Its readers are a subset of the live instances, so the banks, whose tables
 // the fine banks share for the low counts, outlive it.  The instances that
 // read the banks alone are not affected by either step.
-#include "tables/banks.h"
 #include "tables/fine.h"
+#include "tables/banks.h"
 
 #include "numeric/host.h"
 
@@ -19,7 +19,10 @@ int ondavi_fine_count = 0;
 namespace {
 
 constexpr size_t ondavi_finebankbytes = ONDAVI_NTABLES * sizeof(float *);
-size_t ondavi_finetablebytes(unsigned g) { return ondavi_finepoints(g) * sizeof(float); }
+size_t ondavi_finetablebytes(t_ondavi_series series, unsigned g)
+{
+    return ondavi_finepoints(series, g) * sizeof(float);
+}
 
 // Returns whatever part of the set exists and nulls every pointer: the
 // teardown, and the cleanup after a build that ran out of memory.  Only the
@@ -28,8 +31,8 @@ void ondavi_releasefine()
 {
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
         for (const t_ondavi_bank &b : ondavi_banks)
-            if (*b.fine && ondavi_fineowned(g) && (*b.fine)[g])
-                ondavi_host_freebytes((*b.fine)[g], ondavi_finetablebytes(g));
+            if (*b.fine && ondavi_fineowned(b.series, g) && (*b.fine)[g])
+                ondavi_host_freebytes((*b.fine)[g], ondavi_finetablebytes(b.series, g));
     for (const t_ondavi_bank &b : ondavi_banks) {
         if (*b.fine)
             ondavi_host_freebytes(*b.fine, ondavi_finebankbytes);
@@ -46,8 +49,8 @@ bool ondavi_makefine()
             return false;
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
         for (const t_ondavi_bank &b : ondavi_banks)
-            if (ondavi_fineowned(g) &&
-                !((*b.fine)[g] = static_cast<float *>(ondavi_host_getbytes(ondavi_finetablebytes(g)))))
+            if (ondavi_fineowned(b.series, g) &&
+                !((*b.fine)[g] = static_cast<float *>(ondavi_host_getbytes(ondavi_finetablebytes(b.series, g)))))
                 return false;
     return ondavi_fillfine();
 }

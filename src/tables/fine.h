@@ -4,10 +4,10 @@
 // A four-point read of a table is clean while the table has many points per
 // cycle of its top harmonic; the banks' 2048 points give a 711-harmonic table
 // fewer than three, and the low notes that read it are the grittiest part of
-// the range.  The fine set gives every table at least
-// ONDAVI_FINE_CYCLEPOINTS points per cycle of its top harmonic, on sizes that
-// are powers of two from 2048 to ONDAVI_FINE_MAXSIZE, read by the same split
-// and four-point read with the table's own size.  Tables for which 2048
+// the range.  The fine set gives every table enough points per cycle of its
+// top harmonic (below), on sizes that are powers of two from 2048 to
+// ONDAVI_FINE_MAXSIZE, read by the same split and four-point read with the
+// table's own size and a double-precision phase.  Tables for which 2048
 // points are enough are the banks' own (the same pointers); the others are
 // built once, when the first instance asks for the set, and freed with the
 // last one that reads it.
@@ -24,38 +24,50 @@
 
 #include "numeric/constants.h"
 #include "numeric/interp.h"
+#include "numeric/terms.h"
 
 #include <cstddef>
 
-// Points per cycle of a table's top harmonic the fine set gives at least,
-// up to its longest tables.  Measured: 15 puts the saw below -120 dB
-// everywhere from 41 Hz up at 44.1 kHz (docs/fidelity.md).
-inline constexpr unsigned ONDAVI_FINE_CYCLEPOINTS = 15;
+// Points per cycle of a table's top harmonic that the fine set gives at
+// least, up to its longest tables of ONDAVI_FINE_MAXSIZE points.  The error
+// of the four-point read grows with the eighth power of harmonic over
+// points, and with the harmonics' amplitudes: the series whose amplitudes
+// fall as 1/k (saw, square, sawtriangle) need 22 for the saw to stay below
+// -120 dB wherever 16384 points give it that many, the triangle's, falling
+// as 1/k^2, 6 for -130 dB (measured in docs/fidelity.md).
 inline constexpr unsigned ONDAVI_FINE_MAXSIZE = 16384;
-
-// Points per cycle of fine table g: the smallest power of two from 2048 up
-// with ONDAVI_FINE_CYCLEPOINTS points per cycle of harmonic 8(g + 1), at most
-// ONDAVI_FINE_MAXSIZE.
-constexpr unsigned ondavi_finesize(unsigned g)
+constexpr unsigned ondavi_finecyclepoints(t_ondavi_series series)
 {
-    const unsigned wanted = ONDAVI_FINE_CYCLEPOINTS * ONDAVI_HARMSTEP * (g + 1);
+    return series == t_ondavi_series::triangle ? 6 : 22;
+}
+
+// Points per cycle of fine table g of a series: the smallest power of two
+// from 2048 up with that many points per cycle of harmonic 8(g + 1), at most
+// ONDAVI_FINE_MAXSIZE.
+constexpr unsigned ondavi_finesize(t_ondavi_series series, unsigned g)
+{
+    const unsigned wanted = ondavi_finecyclepoints(series) * ONDAVI_HARMSTEP * (g + 1);
     unsigned size = ONDAVI_TABSIZE;
     while (size < wanted && size < ONDAVI_FINE_MAXSIZE)
         size *= 2;
     return size;
 }
 // Fine table g is a table of its own (not the bank's).
-constexpr bool ondavi_fineowned(unsigned g) { return ondavi_finesize(g) > ONDAVI_TABSIZE; }
+constexpr bool ondavi_fineowned(t_ondavi_series series, unsigned g)
+{
+    return ondavi_finesize(series, g) > ONDAVI_TABSIZE;
+}
 // Its stored points: the cycle and the three guard points.
-constexpr unsigned ondavi_finepoints(unsigned g) { return ondavi_finesize(g) + 3; }
+constexpr unsigned ondavi_finepoints(t_ondavi_series series, unsigned g) { return ondavi_finesize(series, g) + 3; }
 
 // The bytes the fine set holds beyond the banks while it exists.
 constexpr size_t ondavi_finebytes()
 {
     size_t bytes = 4 * ONDAVI_NTABLES * sizeof(float *);
-    for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
-        if (ondavi_fineowned(g))
-            bytes += 4 * size_t{ondavi_finepoints(g)} * sizeof(float);
+    for (unsigned b = 0; b < 4; ++b)
+        for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
+            if (const auto series = static_cast<t_ondavi_series>(b); ondavi_fineowned(series, g))
+                bytes += size_t{ondavi_finepoints(series, g)} * sizeof(float);
     return bytes;
 }
 
@@ -65,9 +77,6 @@ extern float **ondavi_fine_sawwave_table;
 extern float **ondavi_fine_triangle_table;
 extern float **ondavi_fine_square_table;
 extern float **ondavi_fine_sawtriangle_table;
-
-// Fine table g of a fine bank, with its size.
-inline t_ondavi_tableref ondavi_finetable(float *const *fine, unsigned g) { return {fine[g], ondavi_finesize(g)}; }
 
 // ---------------------------------------------------------------- lifetime
 

@@ -34,7 +34,16 @@ namespace {
 
 using namespace ondavi_terms;
 
-constexpr unsigned ondavi_grid = ondavi_finesize(ONDAVI_NTABLES - 1);  // the longest table's size
+// The longest table's size.
+constexpr unsigned ondavi_longest()
+{
+    unsigned size = ONDAVI_TABSIZE;
+    for (const t_ondavi_bank &b : ondavi_banks)
+        size =
+            ondavi_finesize(b.series, ONDAVI_NTABLES - 1) > size ? ondavi_finesize(b.series, ONDAVI_NTABLES - 1) : size;
+    return size;
+}
+constexpr unsigned ondavi_grid = ondavi_longest();
 constexpr unsigned ondavi_gridmask = ondavi_grid - 1;
 constexpr unsigned ondavi_gridhalf = ondavi_grid / 2;  // grid points 0 .. M/2 are summed
 constexpr unsigned ondavi_maxk = ONDAVI_MAXHARMONICS;
@@ -71,16 +80,6 @@ void ondavi_fineconstants(t_ondavi_finescratch &s)
     }
 }
 
-// The first fine table whose grid holds grid point n: tables grow with g, and
-// a table of size T holds the points with n a multiple of M / T.
-unsigned ondavi_firsttable(unsigned n)
-{
-    unsigned g = 0;
-    while (g < ONDAVI_NTABLES && n % (ondavi_grid / ondavi_finesize(g)) != 0)
-        ++g;
-    return g;
-}
-
 // Writes the value at local point x (0 .. T/2) of a table of size T, and its
 // mirror images: point T - x (the negation) and, for x = 0 and 1, the guard
 // points at phases 1, -1/T and 1 + 1/T.  Point x is stored at index x + 1.
@@ -97,6 +96,23 @@ void ondavi_finestore(float *table, unsigned size, unsigned x, float v)
     }
 }
 
+// A series' value from the three sums (the sawtriangle's from the saw's and
+// the triangle's), rounded once.
+float ondavi_finevalue(t_ondavi_series series, double saw, double square, double triangle)
+{
+    switch (series) {
+    case t_ondavi_series::saw:
+        return sawsum(saw);
+    case t_ondavi_series::square:
+        return squaresum(square);
+    case t_ondavi_series::triangle:
+        return trianglesum(triangle);
+    case t_ondavi_series::sawtriangle:
+        break;
+    }
+    return sawtrianglesum(triangle, saw);
+}
+
 // The points summed together, for independent chains of additions.
 constexpr unsigned ondavi_lanes = 4;
 
@@ -104,12 +120,10 @@ constexpr unsigned ondavi_lanes = 4;
 // fine banks.
 void ondavi_finepoints(const t_ondavi_finescratch &s, unsigned n0, unsigned count)
 {
-    unsigned n[ondavi_lanes], index[ondavi_lanes] = {}, first[ondavi_lanes];
+    unsigned n[ondavi_lanes], index[ondavi_lanes] = {};
     double saw[ondavi_lanes] = {}, square[ondavi_lanes] = {}, triangle[ondavi_lanes] = {};
-    for (unsigned l = 0; l < ondavi_lanes; ++l) {
+    for (unsigned l = 0; l < ondavi_lanes; ++l)
         n[l] = l < count ? n0 + l : n0;  // a missing lane repeats the first, and writes nothing
-        first[l] = l < count ? ondavi_firsttable(n[l]) : ONDAVI_NTABLES;
-    }
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g) {
         // Harmonics 8g + 1 .. 8g + 8: odd for odd i, and 3 mod 4 for i = 3, 7.
         for (unsigned i = 1; i <= ONDAVI_HARMSTEP; ++i) {
@@ -125,17 +139,17 @@ void ondavi_finepoints(const t_ondavi_finescratch &s, unsigned n0, unsigned coun
                 }
             }
         }
-        if (!ondavi_fineowned(g))
-            continue;
-        const unsigned size = ondavi_finesize(g), stride = ondavi_grid / size;
-        for (unsigned l = 0; l < count; ++l) {
-            if (g < first[l])
+        // Every owned table g whose grid holds the point: a table of size T
+        // holds the grid points that are multiples of M / T.
+        for (const t_ondavi_bank &b : ondavi_banks) {
+            if (!ondavi_fineowned(b.series, g))
                 continue;
-            const unsigned x = n[l] / stride;
-            ondavi_finestore(ondavi_fine_sawwave_table[g], size, x, sawsum(saw[l]));
-            ondavi_finestore(ondavi_fine_square_table[g], size, x, squaresum(square[l]));
-            ondavi_finestore(ondavi_fine_triangle_table[g], size, x, trianglesum(triangle[l]));
-            ondavi_finestore(ondavi_fine_sawtriangle_table[g], size, x, sawtrianglesum(triangle[l], saw[l]));
+            const unsigned size = ondavi_finesize(b.series, g), stride = ondavi_grid / size;
+            float *table = (*b.fine)[g];
+            for (unsigned l = 0; l < count; ++l)
+                if (n[l] % stride == 0)
+                    ondavi_finestore(table, size, n[l] / stride,
+                                     ondavi_finevalue(b.series, saw[l], square[l], triangle[l]));
         }
     }
 }
@@ -174,7 +188,7 @@ bool ondavi_fillfine()
     // The low counts read the banks' own tables.
     for (const t_ondavi_bank &b : ondavi_banks)
         for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
-            if (!ondavi_fineowned(g))
+            if (!ondavi_fineowned(b.series, g))
                 (*b.fine)[g] = (*b.bank)[g];
 
     t_ondavi_finework work;

@@ -12,14 +12,14 @@ namespace {
 using t_series = t_ondavi_series;
 
 template <t_series S, bool Fine>
-inline float ondavi_aprox(unsigned int n, float phase)
+inline float ondavi_aprox(unsigned int n, t_ondavi_phase<Fine> phase)
 {
     return ondavi_lookup4(ondavi_seriestable<Fine>(S, ondavi_floortable(n)), phase);
 }
 
 // Two reads of one table, `width` apart; see ondavi_exactpulse.
 template <bool Fine>
-inline float ondavi_pulseaprox(unsigned int n, float phase, float width)
+inline float ondavi_pulseaprox(unsigned int n, t_ondavi_phase<Fine> phase, float width)
 {
     const t_ondavi_tableref table = ondavi_seriestable<Fine>(t_series::saw, ondavi_floortable(n));
     const float a = ondavi_lookup4(table, phase);
@@ -46,21 +46,27 @@ float ondavi_sawtriangle_aprox(unsigned int n, float phase, float)
 }
 float ondavi_pulse_aprox(unsigned int n, float phase, float width) { return ondavi_pulseaprox<false>(n, phase, width); }
 
-float ondavi_saw_aprox_fine(unsigned int n, float phase, float) { return -ondavi_aprox<t_series::saw, true>(n, phase); }
-float ondavi_rsaw_aprox_fine(unsigned int n, float phase, float) { return ondavi_aprox<t_series::saw, true>(n, phase); }
-float ondavi_square_aprox_fine(unsigned int n, float phase, float)
+float ondavi_saw_aprox_fine(unsigned int n, double phase, float)
+{
+    return -ondavi_aprox<t_series::saw, true>(n, phase);
+}
+float ondavi_rsaw_aprox_fine(unsigned int n, double phase, float)
+{
+    return ondavi_aprox<t_series::saw, true>(n, phase);
+}
+float ondavi_square_aprox_fine(unsigned int n, double phase, float)
 {
     return ondavi_aprox<t_series::square, true>(n, phase);
 }
-float ondavi_triangle_aprox_fine(unsigned int n, float phase, float)
+float ondavi_triangle_aprox_fine(unsigned int n, double phase, float)
 {
     return ondavi_aprox<t_series::triangle, true>(n, phase);
 }
-float ondavi_sawtriangle_aprox_fine(unsigned int n, float phase, float)
+float ondavi_sawtriangle_aprox_fine(unsigned int n, double phase, float)
 {
     return ondavi_aprox<t_series::sawtriangle, true>(n, phase);
 }
-float ondavi_pulse_aprox_fine(unsigned int n, float phase, float width)
+float ondavi_pulse_aprox_fine(unsigned int n, double phase, float width)
 {
     return ondavi_pulseaprox<true>(n, phase, width);
 }

@@ -17,22 +17,23 @@ const t_ondavi_wave *ondavi_findwavename(const char *name)
 
 // Any nonzero flag means approximate, not only 1: the creation argument may
 // leave any integer in x_approximate.
-t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate, bool fine)
+t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate)
 {
-    if (fine)
-        return approximate ? wave->approximate_fine : wave->exact_fine;
     return approximate ? wave->approximate : wave->exact;
+}
+
+t_finewavefunc ondavi_selectfine(const t_ondavi_wave *wave, int approximate)
+{
+    return approximate ? wave->approximate_fine : wave->exact_fine;
 }
 
 t_ondavi_waveentry ondavi_waveentry(t_wavefunc wave)
 {
     for (unsigned i = 0; i < ONDAVI_NWAVES; ++i) {
-        const t_ondavi_wave &w = ondavi_catalogue[i];
-        const int index = static_cast<int>(i);
-        if (w.exact == wave || w.exact_fine == wave)
-            return {index, false, w.exact_fine == wave};
-        if (w.approximate == wave || w.approximate_fine == wave)
-            return {index, true, w.approximate_fine == wave};
+        if (ondavi_catalogue[i].exact == wave)
+            return {static_cast<int>(i), false};
+        if (ondavi_catalogue[i].approximate == wave)
+            return {static_cast<int>(i), true};
     }
     return {-1, false};
 }

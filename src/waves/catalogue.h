@@ -18,20 +18,22 @@ struct t_ondavi_wave {
     const char *name;
     t_wavefunc exact;
     t_wavefunc approximate;
-    t_wavefunc exact_fine;  // the two on the fine table set
-    t_wavefunc approximate_fine;
+    t_finewavefunc exact_fine;  // the two on the fine table set
+    t_finewavefunc approximate_fine;
     float ***bank;
     t_partialfunc partial;
     t_ondavi_series series;
     t_ondavi_shape shape;
 };
 
+template <typename Func>
 struct t_ondavi_wavepair {
-    t_wavefunc exact, approximate;
+    Func exact, approximate;
 };
 
-constexpr t_ondavi_wave ondavi_wave(const char *name, t_ondavi_wavepair wave, t_ondavi_wavepair fine,
-                                    t_ondavi_series series, t_ondavi_shape shape)
+constexpr t_ondavi_wave ondavi_wave(const char *name, t_ondavi_wavepair<t_wavefunc> wave,
+                                    t_ondavi_wavepair<t_finewavefunc> fine, t_ondavi_series series,
+                                    t_ondavi_shape shape)
 {
     return {name,
             wave.exact,
@@ -65,17 +67,16 @@ inline constexpr unsigned ONDAVI_NWAVES = sizeof ondavi_catalogue / sizeof ondav
 
 // Looks a name up by exact string equality; null when it is not listed.
 const t_ondavi_wave *ondavi_findwavename(const char *name);
-// The evaluator a listed waveform runs with the given approximate flag, on
-// the banks or on the fine set.
-t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate, bool fine = false);
+// The evaluator a listed waveform runs with the given approximate flag, and
+// its twin on the fine set.
+t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate);
+t_finewavefunc ondavi_selectfine(const t_ondavi_wave *wave, int approximate);
 
-// Which entry an evaluator is, whether it is the approximate one and whether
-// it reads the fine set: the record holds only the evaluator, so the block
-// path and "print" find its entry here once and go on by the index.  -1 for
-// any other function.
+// Which entry an evaluator is, and whether it is the approximate one: the
+// record holds only the evaluator, so the block path and "print" find its
+// entry here once and go on by the index.  -1 for any other function.
 struct t_ondavi_waveentry {
     int index;
     bool approximate;
-    bool fine = false;
 };
 t_ondavi_waveentry ondavi_waveentry(t_wavefunc wave);

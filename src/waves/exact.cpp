@@ -15,15 +15,15 @@ float ondavi_sawtriangle(unsigned int n, float phase, float)
 }
 float ondavi_pulse(unsigned int n, float phase, float width) { return ondavi_exactpulse<false>(n, phase, width); }
 
-float ondavi_saw_fine(unsigned int n, float phase, float) { return -ondavi_exact<t_series::saw, true>(n, phase); }
-float ondavi_rsaw_fine(unsigned int n, float phase, float) { return ondavi_exact<t_series::saw, true>(n, phase); }
-float ondavi_square_fine(unsigned int n, float phase, float) { return ondavi_exact<t_series::square, true>(n, phase); }
-float ondavi_triangle_fine(unsigned int n, float phase, float)
+float ondavi_saw_fine(unsigned int n, double phase, float) { return -ondavi_exact<t_series::saw, true>(n, phase); }
+float ondavi_rsaw_fine(unsigned int n, double phase, float) { return ondavi_exact<t_series::saw, true>(n, phase); }
+float ondavi_square_fine(unsigned int n, double phase, float) { return ondavi_exact<t_series::square, true>(n, phase); }
+float ondavi_triangle_fine(unsigned int n, double phase, float)
 {
     return ondavi_exact<t_series::triangle, true>(n, phase);
 }
-float ondavi_sawtriangle_fine(unsigned int n, float phase, float)
+float ondavi_sawtriangle_fine(unsigned int n, double phase, float)
 {
     return ondavi_exact<t_series::sawtriangle, true>(n, phase);
 }
-float ondavi_pulse_fine(unsigned int n, float phase, float width) { return ondavi_exactpulse<true>(n, phase, width); }
+float ondavi_pulse_fine(unsigned int n, double phase, float width) { return ondavi_exactpulse<true>(n, phase, width); }
