@@ -3,9 +3,8 @@
 // at 44.1 kHz and at the higher rates that put as many harmonics into
 // higher notes.  Each case is rendered with and without -fine; the fine one
 // must keep everything but the wanted harmonics below the case's level, and
-// the same instance without the option must measure as the banks always
-// have (within 3 dB of the figures fidelity_held.inc holds, where it holds
-// one), so that the option is seen to be what makes the difference.
+// the one without the option must not, so that the option is seen to be
+// what makes the difference.
 #include "cases.h"
 #include "render.h"
 #include "voice_reading.h"
@@ -84,9 +83,8 @@ TEST(FidelityFine, LowNotesAreAsCleanAsPromised)
         for (const bool approximate : {false, true}) {
             const Measured &m = measured().at(name(c, approximate));
             EXPECT_LE(m.fine_db, c.limit_db) << name(c, approximate) << ", fine";
-            // The option is what makes the difference: without it the banks
-            // stay at least 10 dB above the promise (at 220 Hz 2 dB), as
-            // they measure.
+            // Without the option the banks stay at least 10 dB above the
+            // promise (at 220 Hz, where they come within 2 dB of it, 1).
             EXPECT_GT(m.banks_db, c.limit_db + (c.hz < 200 ? 10 : 1)) << name(c, approximate) << ", without -fine";
         }
 }

@@ -127,7 +127,8 @@ TEST(FineTables, EveryPointIsItsDirectSum)
 
 TEST(FineTables, HaveTheRecordedBitsWhateverTheThreads)
 {
-    const uint64_t recorded[ONDAVI_NBANKS] = {0xd7dbe772e427f995u, 0x42a0ee583b6449d9u, 0xf2152f08380c9ee1u, 0x2fe4aa9c4e65531du};
+    const uint64_t recorded[ONDAVI_NBANKS] = {0xd7dbe772e427f995u, 0x42a0ee583b6449d9u, 0xf2152f08380c9ee1u,
+                                              0x2fe4aa9c4e65531du};
     for (const unsigned threads : {1u, 2u, 4u}) {
         const ondavi_test::Scoped<t_ondavi_buildmode, &ondavi_buildmode> mode({true, threads});
         const FineHeld fine;
@@ -166,20 +167,13 @@ TEST_F(FineObject, RendersHaveTheRecordedBits)
         uint64_t digest;
     };
     const Render renders[] = {
-        {"saw", 0, 44100, true, 0x8044cf2e010e050bu},
-        {"saw", 1, 44100, true, 0xee59fb9a2612ea06u},
-        {"rsaw", 0, 44100, true, 0xa1b558fbf8dcb70bu},
-        {"rsaw", 1, 44100, true, 0x97e55671d3346506u},
-        {"square", 0, 44100, true, 0x494207bd86fcdc06u},
-        {"square", 1, 44100, true, 0xa6ead794e24f60c0u},
-        {"triangle", 0, 44100, true, 0x7b41b06c03822b0cu},
-        {"triangle", 1, 44100, true, 0x0584a64eff8900ceu},
-        {"sawtriangle", 0, 44100, true, 0x733d185cfc32fb14u},
-        {"sawtriangle", 1, 44100, true, 0x2d2d83daec5f7177u},
-        {"pulse", 0, 44100, true, 0x23258e2d00a093e4u},
-        {"pulse", 1, 44100, true, 0xea3345f89ed5795fu},
-        {"pulse", 0, 48000, false, 0xccc37626348f8b40u},
-        {"pulse", 1, 48000, false, 0xf8968dfd5b8ba8f5u},
+        {"saw", 0, 44100, true, 0x8044cf2e010e050bu},         {"saw", 1, 44100, true, 0xee59fb9a2612ea06u},
+        {"rsaw", 0, 44100, true, 0xa1b558fbf8dcb70bu},        {"rsaw", 1, 44100, true, 0x97e55671d3346506u},
+        {"square", 0, 44100, true, 0x494207bd86fcdc06u},      {"square", 1, 44100, true, 0xa6ead794e24f60c0u},
+        {"triangle", 0, 44100, true, 0x7b41b06c03822b0cu},    {"triangle", 1, 44100, true, 0x0584a64eff8900ceu},
+        {"sawtriangle", 0, 44100, true, 0x733d185cfc32fb14u}, {"sawtriangle", 1, 44100, true, 0x2d2d83daec5f7177u},
+        {"pulse", 0, 44100, true, 0x23258e2d00a093e4u},       {"pulse", 1, 44100, true, 0xea3345f89ed5795fu},
+        {"pulse", 0, 48000, false, 0xccc37626348f8b40u},      {"pulse", 1, 48000, false, 0xf8968dfd5b8ba8f5u},
     };
     constexpr int length = 8192, block = 64;
     for (const Render &r : renders) {
