@@ -1,14 +1,25 @@
-// The fine table set's build, which the first instance that asks for it runs
-// (creation with -fine, or "fine 1"), with one thread, two and four.  Each
-// iteration times ondavi_fine_acquire alone (manual time) on banks built
-// beforehand; the teardown after it is not counted.
+// The fine table set: its build, which the first instance that asks for it
+// runs (creation with -fine, or "fine 1"), with one thread, two and four,
+// each iteration timing ondavi_fine_acquire alone (manual time) on banks
+// built beforehand; and the per-sample cost of the fine set against the
+// banks, one instance and 16 voices, the two alternated block by block in
+// one benchmark so that their ratio comes from the same moments of a shared
+// machine.
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_fine_build   (two cores)
+//   ondavi_bench --benchmark_filter=BM_fine_cost
+#include "block/voices.h"
 #include "object/ondavi.h"
+#include "object/perform.h"
 #include "tables/fastbuild.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,5 +46,100 @@ void BM_fine_build(benchmark::State &state)
     state.counters["megabytes"] = static_cast<double>(ondavi_finebytes()) * 1e-6;
 }
 BENCHMARK(BM_fine_build)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr float rate = 44100.0f;
+constexpr int block = 64;
+const char *const waves[] = {"saw", "square", "triangle", "sawtriangle", "pulse"};
+
+// One instance's blocks or one set of voices', on the banks or the fine set.
+struct t_player {
+    int voices;
+    std::vector<float> frequency, width, out;
+    std::vector<uint8_t> memory;
+    t_ondavi_voicescratch scratch{};
+    std::vector<double> phase;
+    t_ondavi record{};
+
+    t_player(const char *name, bool exact, float hz, int count)
+        : voices(count), frequency(static_cast<size_t>(count * block)), width(block, 0.3f),
+          out(static_cast<size_t>(count * block)), phase(static_cast<size_t>(count), 0.0)
+    {
+        // A chord over two octaves from hz: mixed counts, all low.
+        for (int k = 0; k < count; ++k)
+            std::fill_n(frequency.begin() + k * block, block, hz * std::pow(2.0f, static_cast<float>(k % 16) / 8.0f));
+        const t_ondavi_wave *w = ondavi_findwave(gensym(name));
+        record.x_maxharmonics = ONDAVI_MAXHARMONICS;
+        record.x_wave = exact ? w->exact : w->approximate;
+        memory.resize(ondavi_voices_scratchbytes(count, block));
+        scratch = ondavi_voices_layout(memory.data(), count, block);
+    }
+    void play(bool fine)
+    {
+        record.x_flags.fine = fine;
+        if (voices == 1) {
+            ondavi_perform_with(&record, rate, frequency.data(), width.data(), out.data(), block, ondavi_best_path());
+            return;
+        }
+        t_ondavi_voiceblock b{};
+        b.c = {1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+        b.wave = ondavi_blockstate_of(&record).wave;
+        b.voices = voices;
+        b.n = block;
+        b.frequency = frequency.data();
+        b.frequency_stride = block;
+        b.width = width.data();
+        b.out = out.data();
+        b.out_stride = block;
+        b.phase = phase.data();
+        b.scratch = &scratch;
+        ondavi_voices_block(b, ondavi_best_isa());
+    }
+};
+
+// Alternating 16 blocks on the banks and 16 on the fine set; reports both
+// medians (ns per voice and sample) and their ratio.
+void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float hz, int voices)
+{
+    if (ondavi_count == 0 && ondavi_maketables())
+        ondavi_count = 1;
+    if (ondavi_fine_count == 0 && !ondavi_fine_acquire()) {
+        state.SkipWithError("fine build failed");
+        return;
+    }
+    t_player player(name, exact, hz, voices);
+    std::vector<double> banks, fine;
+    using clock = std::chrono::steady_clock;
+    const auto timed = [&](bool on) {
+        const auto start = clock::now();
+        for (int i = 0; i < 16; ++i)
+            player.play(on);
+        benchmark::DoNotOptimize(player.out.data());
+        return std::chrono::duration<double, std::nano>(clock::now() - start).count() / (16.0 * block * voices);
+    };
+    for (auto _ : state) {
+        banks.push_back(timed(false));
+        fine.push_back(timed(true));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["banks_ns"] = median(banks);
+    state.counters["fine_ns"] = median(fine);
+    state.counters["ratio"] = median(fine) / median(banks);
+}
+
+int register_costs()
+{
+    for (const char *name : waves)
+        for (const bool exact : {true, false})
+            for (const int voices : {1, 16}) {
+                const std::string label = std::string("BM_fine_cost/") + name + (exact ? "/exact" : "/approximate") +
+                                          "/55/" + std::to_string(voices);
+                benchmark::RegisterBenchmark(label.c_str(), BM_fine_cost, name, exact, 55.0f, voices);
+            }
+    return 0;
+}
+const int registered = register_costs();
 
 }  // namespace
