@@ -31,7 +31,8 @@ using fidelity::kRate;
 using fidelity::kWaves;
 using fidelity::Voice;
 
-// Each waveform in each mode, then [phasor~].
+// Each waveform in each mode, then [phasor~], then each waveform in each
+// mode on the fine table set.
 std::vector<Voice> variants()
 {
     std::vector<Voice> out;
@@ -40,6 +41,12 @@ std::vector<Voice> variants()
         out.push_back({w, 0, true});
     }
     out.push_back({"phasor", 0});
+    for (const char *w : kWaves)
+        for (const bool approximate : {false, true}) {
+            Voice v{w, 0, approximate};
+            v.fine = true;
+            out.push_back(v);
+        }
     return out;
 }
 
@@ -156,7 +163,7 @@ void print_table(bool held)
     const auto all = measure_all(pitches);
     const auto vs = variants();
     if (held) {
-        for (std::size_t v = 0; v + 1 < vs.size(); ++v)  // [phasor~] is not held
+        for (std::size_t v = 0; v < 2 * std::size(kWaves); ++v)  // neither [phasor~] nor the fine set is held
             for (std::size_t i = 0; i < pitches.size(); ++i)
                 std::printf("    {\"%s\", %s, %g, %.1f, %.1f},\n", vs[v].wave.c_str(),
                             vs[v].approximate ? "true" : "false", pitches[i], all[v][i].residual_db,
