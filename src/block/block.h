@@ -42,7 +42,7 @@ struct t_ondavi_blockwave {
     int entry;         // catalogue index, -1 for an evaluator not listed there
     bool approximate;  // the entry's approximate evaluator
     // The entry's twin on the fine table set, null for none: a block runs it
-    // one sample at a time (ondavi_block_fine) in place of the evaluator.
+    // (ondavi_block_fine) in place of the evaluator.
     t_finewavefunc fine = nullptr;
 };
 
@@ -75,8 +75,9 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
 // a, and return the accumulator after the last sample.
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                           const float *width, float *out, int n);
-// The fine set's block: ondavi_block_plain's steps with the fine evaluator,
-// which takes the wrapped accumulator in double precision.
+// The fine set's block, on every path: ondavi_block_plain's steps with the
+// fine evaluator, which takes the wrapped accumulator in double precision.
+// Returns the accumulator after the last sample.
 double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                          const float *width, float *out, int n);
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,

@@ -39,24 +39,6 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
     return a;
 }
 
-double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
-                         const float *width, float *out, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const float f = frequency[i];
-        const float pw = width[i];
-        if (f > 0.0f) {
-            const double phase = ondavi_wrap(a);
-            a += static_cast<double>(f * c.inv);
-            out[i] = wave(ondavi_harmoniccount(c.limit / f, c.maximum), phase, pw);
-        } else {
-            out[i] = 0.0f;
-            a = ONDAVI_WRAPBIAS;
-        }
-    }
-    return a;
-}
-
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                          const float *width, float *out, int n, t_ondavi_isa isa)
 {
