@@ -119,9 +119,11 @@ TEST(FineTables, EveryPointIsItsDirectSum)
                     << "series " << static_cast<unsigned>(b.series) << ", table " << g << ", point " << x + 1;
         }
         // The low counts read the banks' own tables.
-        for (unsigned g = 0; g < ONDAVI_NTABLES; ++g)
-            if (!ondavi_fineowned(b.series, g))
+        for (unsigned g = 0; g < ONDAVI_NTABLES; ++g) {
+            if (!ondavi_fineowned(b.series, g)) {
                 EXPECT_EQ((*b.fine)[g], (*b.bank)[g]) << "table " << g;
+            }
+        }
     }
 }
 
