@@ -113,32 +113,51 @@ float ondavi_finevalue(t_ondavi_series series, double saw, double square, double
     return sawtrianglesum(triangle, saw);
 }
 
-// The points summed together, for independent chains of additions.
+// Four grid points are summed together: independent chains of additions.
 constexpr unsigned ondavi_lanes = 4;
+
+struct t_ondavi_finesums {
+    unsigned n[ondavi_lanes], index[ondavi_lanes];  // the points, and k n mod M for the last harmonic added
+    double saw[ondavi_lanes], square[ondavi_lanes], triangle[ondavi_lanes];
+};
+
+// Harmonic k's terms at the four points into the sums; whether k is odd,
+// and 3 mod 4 (the triangle's sign), known when compiled.
+template <bool Odd, bool Negative>
+[[gnu::always_inline]] inline void ondavi_addharmonic(const t_ondavi_finescratch &s, unsigned k, t_ondavi_finesums &z)
+{
+    for (unsigned l = 0; l < ondavi_lanes; ++l) {
+        z.index[l] = (z.index[l] + z.n[l]) & ondavi_gridmask;
+        const double sine = s.sine[z.index[l]];
+        const double term = sawterm(s.reciprocal[k], sine);
+        z.saw[l] += term;
+        if constexpr (Odd) {
+            z.square[l] += term;
+            z.triangle[l] += triangleterm(Negative, s.squared[k], sine);
+        }
+    }
+}
 
 // Grid points n0 .. n0 + count - 1 (count up to ondavi_lanes) of the four
 // fine banks.
 void ondavi_finepoints(const t_ondavi_finescratch &s, unsigned n0, unsigned count)
 {
-    unsigned n[ondavi_lanes], index[ondavi_lanes] = {};
-    double saw[ondavi_lanes] = {}, square[ondavi_lanes] = {}, triangle[ondavi_lanes] = {};
+    t_ondavi_finesums z{};
     for (unsigned l = 0; l < ondavi_lanes; ++l)
-        n[l] = l < count ? n0 + l : n0;  // a missing lane repeats the first, and writes nothing
+        z.n[l] = l < count ? n0 + l : n0;  // a missing lane repeats the first, and writes nothing
+    static_assert(ONDAVI_HARMSTEP == 8, "the harmonics of a table are added eight at a time");
     for (unsigned g = 0; g < ONDAVI_NTABLES; ++g) {
-        // Harmonics 8g + 1 .. 8g + 8: odd for odd i, and 3 mod 4 for i = 3, 7.
-        for (unsigned i = 1; i <= ONDAVI_HARMSTEP; ++i) {
-            const unsigned k = ONDAVI_HARMSTEP * g + i;
-            for (unsigned l = 0; l < ondavi_lanes; ++l) {
-                index[l] = (index[l] + n[l]) & ondavi_gridmask;  // k n mod M
-                const double sine = s.sine[index[l]];
-                const double term = sawterm(s.reciprocal[k], sine);
-                saw[l] += term;
-                if (i % 2 == 1) {
-                    square[l] += term;
-                    triangle[l] += triangleterm(i % 4 == 3, s.squared[k], sine);
-                }
-            }
-        }
+        // Harmonics 8g + 1 .. 8g + 8: the odd ones at 1, 3, 5, 7, of which
+        // 3 and 7 are 3 mod 4.
+        const unsigned k = ONDAVI_HARMSTEP * g;
+        ondavi_addharmonic<true, false>(s, k + 1, z);
+        ondavi_addharmonic<false, false>(s, k + 2, z);
+        ondavi_addharmonic<true, true>(s, k + 3, z);
+        ondavi_addharmonic<false, false>(s, k + 4, z);
+        ondavi_addharmonic<true, false>(s, k + 5, z);
+        ondavi_addharmonic<false, false>(s, k + 6, z);
+        ondavi_addharmonic<true, true>(s, k + 7, z);
+        ondavi_addharmonic<false, false>(s, k + 8, z);
         // Every owned table g whose grid holds the point: a table of size T
         // holds the grid points that are multiples of M / T.
         for (const t_ondavi_bank &b : ondavi_banks) {
@@ -147,9 +166,9 @@ void ondavi_finepoints(const t_ondavi_finescratch &s, unsigned n0, unsigned coun
             const unsigned size = ondavi_finesize(b.series, g), stride = ondavi_grid / size;
             float *table = (*b.fine)[g];
             for (unsigned l = 0; l < count; ++l)
-                if (n[l] % stride == 0)
-                    ondavi_finestore(table, size, n[l] / stride,
-                                     ondavi_finevalue(b.series, saw[l], square[l], triangle[l]));
+                if (z.n[l] % stride == 0)
+                    ondavi_finestore(table, size, z.n[l] / stride,
+                                     ondavi_finevalue(b.series, z.saw[l], z.square[l], z.triangle[l]));
         }
     }
 }
