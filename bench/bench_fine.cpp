@@ -5,7 +5,8 @@
 // banks, one instance and 16 voices, the two alternated block by block in
 // one benchmark so that their ratio comes from the same moments of a shared
 // machine.
-//   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_fine_build   (two cores)
+//   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_fine_build   (two cores;
+//                  BM_fine_build_ratio alternates it with the banks' build)
 //   ondavi_bench --benchmark_filter=BM_fine_cost
 #include "block/voices.h"
 #include "object/ondavi.h"
@@ -46,6 +47,48 @@ void BM_fine_build(benchmark::State &state)
     state.counters["megabytes"] = static_cast<double>(ondavi_finebytes()) * 1e-6;
 }
 BENCHMARK(BM_fine_build)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The banks' build and the fine set's alternating in one run, with the
+// default threads: their medians and minima, and the ratio of the medians,
+// so that a figure taken on a shared machine has the banks' own beside it.
+void BM_fine_build_ratio(benchmark::State &state)
+{
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    if (ondavi_count > 0) {
+        ondavi_count = 1;
+        ondavi_delete(nullptr);
+    }
+    std::vector<double> banks, fine;
+    for (auto _ : state) {
+        auto start = clock::now();
+        const bool built = ondavi_maketables();
+        banks.push_back(ms(clock::now() - start));
+        ondavi_count = 1;
+        start = clock::now();
+        const bool fine_built = built && ondavi_fine_acquire();
+        fine.push_back(ms(clock::now() - start));
+        if (!fine_built) {
+            state.SkipWithError("build failed");
+            break;
+        }
+        ondavi_fine_release();
+        ondavi_delete(nullptr);
+        state.SetIterationTime(1e-3 * (banks.back() + fine.back()));
+    }
+    state.counters["banks_median_ms"] = median_of(banks);
+    state.counters["banks_min_ms"] = *std::min_element(banks.begin(), banks.end());
+    state.counters["fine_median_ms"] = median_of(fine);
+    state.counters["fine_min_ms"] = *std::min_element(fine.begin(), fine.end());
+    state.counters["fine_over_banks"] = median_of(fine) / median_of(banks);
+}
+BENCHMARK(BM_fine_build_ratio)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr float rate = 44100.0f;
 constexpr int block = 64;
@@ -120,13 +163,9 @@ void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float h
         banks.push_back(timed(false));
         fine.push_back(timed(true));
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["banks_ns"] = median(banks);
-    state.counters["fine_ns"] = median(fine);
-    state.counters["ratio"] = median(fine) / median(banks);
+    state.counters["banks_ns"] = median_of(banks);
+    state.counters["fine_ns"] = median_of(fine);
+    state.counters["ratio"] = median_of(fine) / median_of(banks);
 }
 
 int register_costs()
