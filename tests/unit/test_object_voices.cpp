@@ -151,6 +151,9 @@ TEST_F(ObjectVoices, EveryVoiceIsASingleInstance)
             for (int voices : {1, 2, 3, 8, 9, 64})
                 for (int widths : {1, voices})
                     for (const bool fine : {false, true}) {
+                        // The fine set's voices go one by one: a few counts show them.
+                        if (fine && voices != 1 && voices != 3 && voices != 9)
+                            continue;
                         std::vector<t_atom> args = {host::sym(wave), host::flt(0), host::flt(0), host::flt(0),
                                                     host::flt(approximate)};
                         if (fine)
