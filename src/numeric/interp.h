@@ -24,7 +24,7 @@ inline float ondavi_lookup4(const float *table, float phase)
 }
 
 // A table with its points per cycle: a wavetable of the banks (2048) or of
-// the fine set (tables/fine.h), in the same layout of one guard point before
+// the fine set, in the same layout of one guard point before
 // the cycle and two after it.
 struct t_ondavi_tableref {
     const float *points;
@@ -32,7 +32,7 @@ struct t_ondavi_tableref {
 };
 
 // The read at a single-precision phase, as every read of the banks, or at a
-// double-precision one, as the fine set's (numeric/split.h says why).
+// double-precision one, as the fine set's (the split says why).
 template <typename Phase>
 inline float ondavi_lookup4(t_ondavi_tableref table, Phase phase)
 {

@@ -14,9 +14,9 @@
 //
 // Each point of a fine table is the series' scaled sum of harmonics 1 to
 // 8(g + 1) at phase (j - 1)/size, accumulated in double precision in
-// increasing k with the series' terms (numeric/terms.h) and rounded once to
+// increasing k with the partial sums' own terms and rounded once to
 // single precision.  Its sines come from a table of ONDAVI_FINE_MAXSIZE
-// correctly rounded sines (numeric/libsine.h): harmonic k at point n of a
+// correctly rounded sines (the project's own sine): harmonic k at point n of a
 // table of that size reads entry k n mod ONDAVI_FINE_MAXSIZE, exactly the
 // sine of its phase, so no argument is rounded and no math library is asked.
 // The values are the same on every platform.
@@ -34,7 +34,7 @@
 // points, and with the harmonics' amplitudes: the series whose amplitudes
 // fall as 1/k (saw, square, sawtriangle) need 22 for the saw to stay below
 // -120 dB wherever 16384 points give it that many, the triangle's, falling
-// as 1/k^2, 6 for -130 dB (measured in docs/fidelity.md).
+// as 1/k^2, 6 for -130 dB, as measured in the real Pd.
 inline constexpr unsigned ONDAVI_FINE_MAXSIZE = 16384;
 constexpr unsigned ondavi_finecyclepoints(t_ondavi_series series)
 {

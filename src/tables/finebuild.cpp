@@ -1,5 +1,5 @@
-// The fine set's build: every point of every owned fine table, as fine.h
-// defines it, on up to four threads.
+// The fine set's build: every point of every owned fine table, as the fine
+// set's header defines it, on up to four threads.
 //
 // Every fine table's points lie on the grid of the longest one, size M: point n of
 // a table of size T is grid point n M / T.  So the build walks the grid once,
