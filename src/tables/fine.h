@@ -15,10 +15,11 @@
 // Each point of a fine table is the series' scaled sum of harmonics 1 to
 // 8(g + 1) at phase (j - 1)/size, accumulated in double precision in
 // increasing k with the partial sums' own terms and rounded once to
-// single precision.  Its sines come from a table of ONDAVI_FINE_MAXSIZE
-// correctly rounded sines (the project's own sine): harmonic k at point n of a
-// table of that size reads entry k n mod ONDAVI_FINE_MAXSIZE, exactly the
-// sine of its phase, so no argument is rounded and no math library is asked.
+// single precision.  Its sines come from one table of the longest fine
+// table's size M (16384), correctly rounded by the project's own sine on the
+// first quarter cycle and completed by the sine's symmetries: harmonic k at
+// point n of a table of that size reads entry k n mod M, the sine of its
+// phase, so no argument is rounded on the way and no math library is asked.
 // The values are the same on every platform.
 #pragma once
 
