@@ -15,8 +15,10 @@
 #
 # and, as min_ratio, the same ratio of the fastest runs.
 #
-# Usage: scripts/bench-pd-voices.sh [path/to/dir/with/ondavi~.pd_linux]
-#   (default build/perf: `cmake --preset perf && cmake --build --preset perf`)
+# Usage: scripts/bench-pd-voices.sh [DIR...], each DIR a folder with an
+#   ondavi~.pd_linux (default build/perf: `cmake --preset perf && cmake
+#   --build --preset perf`).  With several, each configuration runs every
+#   build's patch in the same alternation, and prints a line per build.
 # Environment (defaults in brackets): ONDAVI_PD, the command that starts a
 #   Pd 0.54 or later [pd] (scripts/lib/pd.sh; `scripts/hosts.sh pd055`
 #   prepares one), TOTAL [256], VOICES [8 16 64], DURATION [2], REPS [5],
@@ -26,8 +28,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-objdir=$(realpath "${1:-build/perf}")
-[[ -f "$objdir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $objdir" >&2; exit 1; }
+objdirs=()
+for dir in "${@:-build/perf}"; do
+    [[ -f "$dir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $dir" >&2; exit 1; }
+    objdirs+=("$(realpath "$dir")")
+done
+objdir=${objdirs[0]}
 TOTAL=${TOTAL:-256} VOICES=${VOICES:-"8 16 64"} SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5}
 RATE=${RATE:-44100}
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
@@ -74,7 +80,15 @@ patch() {
 }
 
 printf '# TOTAL=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$TOTAL" "$SECONDS_LOGICAL" "$REPS" "$RATE" "$(bench_machine)"
-printf '%-12s %-11s %6s %6s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq voices \
+# run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
+run_build() {
+    local file=$1 k
+    k=$(basename "$file" .pd)
+    k=${k#ondavi.}
+    [[ $k =~ ^[0-9]+$ ]] && objdir=${objdirs[$k]}
+    bench_pd_run "$file"
+}
+printf '%-12s %-11s %6s %6s %5s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq voices build \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for v in $VOICES; do
     for freq in $FREQS; do
@@ -83,10 +97,17 @@ for v in $VOICES; do
         for mode in $MODES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
-                patch "$work/ondavi.pd" "$v" "$freq" ondavi "ondavi~ $wave 0 1104 0 $approx"
-                bench_alternate "$REPS" bench_pd_run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
-                printf '%-12s %-11s %6s %6s ' "$wave" "$mode" "$freq" "$v"
-                bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$TOTAL" "$SECONDS_LOGICAL" "$RATE"
+                builds=()
+                for k in "${!objdirs[@]}"; do
+                    patch "$work/ondavi.$k.pd" "$v" "$freq" ondavi "ondavi~ $wave 0 1104 0 $approx"
+                    builds+=("$work/ondavi.$k.pd")
+                done
+                bench_alternate "$REPS" run_build "${builds[@]}" "$work/osc.pd" "$work/empty.pd"
+                for k in "${!objdirs[@]}"; do
+                    printf '%-12s %-11s %6s %6s %5s ' "$wave" "$mode" "$freq" "$v" "$k"
+                    bench_figures "$work/ondavi.$k.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$TOTAL" \
+                        "$SECONDS_LOGICAL" "$RATE"
+                done
             done
         done
     done

@@ -122,7 +122,7 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args)
     x->x_maxharmonics = ondavi::saturate_unsigned(args.maximum);
     x->x_approximate = args.approximate;
     x->x_type = args.name;
-    x->x_wave = creation_wave(args.name, x->x_approximate);
+    ondavi_setwave(x, creation_wave(args.name, x->x_approximate));
     x->x_phase = 0;
     x->x_flags = args.flags;
     // The voices' fields stay as the host's zeroed record has them: one

@@ -55,7 +55,10 @@ struct t_ondavi {
     int x_approximate;            // nonzero: table-only evaluators
     t_symbol *x_type;             // the waveform name last given
     t_wavefunc x_wave;            // the current evaluator
-    // Voices, where the host has multichannel signals (object/voices.cpp):
+    // x_wave's catalogue entry and mode, set with it (ondavi_setwave), which
+    // the block path reads to choose its block form.
+    t_ondavi_blockwave x_form;
+    // Voices, where the host has multichannel signals:
     // one per channel of the frequency signal, sized at DSP set-up.  Voice
     // 0's phase is x_phase; a record of zeros is one voice.
     int x_voices;           // voices of the DSP chain; 0 or 1: one
@@ -66,7 +69,7 @@ struct t_ondavi {
     void *x_scratch;        // the voices' scratch, x_scratchbytes long,
     size_t x_scratchbytes;  // laid out in x_voicework
     t_ondavi_voicescratch x_voicework;
-    // The double-precision host's conversion scratch (object/samples.h),
+    // The double-precision host's conversion scratch,
     // x_hostcount floats, sized at DSP set-up; null in Pd.
     float *x_hostsamples;
     size_t x_hostcount;
@@ -85,7 +88,9 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform(t_int *w);
 
 void ondavi_ft1(t_ondavi *x, t_floatarg phase);
-// Voices (object/voices.cpp): the DSP set-up in a multichannel host, the
+// x_wave = wave, and x_form with it.
+void ondavi_setwave(t_ondavi *x, t_wavefunc wave);
+// Voices: the DSP set-up in a multichannel host, the
 // routine of a block of voices, "phases", and the release of their state.
 void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform_voices(t_int *w);
