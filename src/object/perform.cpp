@@ -26,9 +26,8 @@ t_ondavi_blockstate ondavi_blockstate_of(const t_ondavi *x)
     }
     // x_wave is the evaluator on the banks whatever the tables; an instance
     // that reads the fine set runs its twin there.
-    form.fine = x->x_flags.fine && form.entry >= 0
-                    ? ondavi_selectfine(&ondavi_catalogue[form.entry], form.approximate)
-                    : nullptr;
+    form.fine = x->x_flags.fine && form.entry >= 0 ? ondavi_selectfine(&ondavi_catalogue[form.entry], form.approximate)
+                                                   : nullptr;
     return {x->x_phase, x->x_cutoff, x->x_maxharmonics, form, 0.0f};
 }
 
