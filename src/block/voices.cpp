@@ -86,7 +86,7 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
         const bool neighbours = s.member[members - 1] - v0 == members - 1;
         const bool direct = members == 1 || (neighbours && b.out_stride == length);
         block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
-               b.wave.wave, true, true, b.tables, s.gathered, length});
+               b.wave.wave, true, true, b.tables, s.gathered, length, b.wave.fine});
         if (!direct)
             for (int j = 0; j < members; ++j)
                 std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
@@ -114,6 +114,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.width = static_cast<float *>(take(z.width));
     s.out = static_cast<float *>(take(z.out));
     s.a = static_cast<double *>(take(z.a));
+    s.a_start = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
@@ -149,19 +150,38 @@ void fine_voices(const t_ondavi_voiceblock &b)
     }
 }
 
+// The fine set's forms read ramps only: the voices of a stretch that is not
+// one (a varying frequency, silence, an odd length) keep their frequencies
+// in their rows of phases, which they no longer need, before any output is
+// written, and then run sample by sample from where the stretch started
+// them.
+void keep_fine_inputs(const t_ondavi_voiceblock &b, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    if (b.voices > 1)
+        for (int v = 0; v < b.voices; ++v)
+            if (!s.ramp[v].valid)
+                std::memcpy(s.phase + static_cast<ptrdiff_t>(v) * length, b.frequency + v * b.frequency_stride + start,
+                            static_cast<size_t>(length) * sizeof(float));
+}
+void run_fine_voice(const t_ondavi_voiceblock &b, int v, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    // One voice reads its inputs where they are; the fine set's forms take
+    // no pulse, so no other evaluator here reads its width (it is handed
+    // the frequencies).
+    const float *frequency =
+        b.voices == 1 ? b.frequency + start : s.phase + static_cast<ptrdiff_t>(v) * length;
+    const float *width = b.voices == 1 ? b.width + start : frequency;
+    s.a[v] = ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start,
+                               length);
+}
+
 }  // namespace
 
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
-    if (b.wave.fine) {
-        for (int v = 0; v < b.voices; ++v)
-            s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
-        fine_voices(b);
-        for (int v = 0; v < b.voices; ++v)
-            b.phase[v] = ondavi_wrap(s.a[v]);
-        return;
-    }
     for (int v = 0; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
     ondavi_voices_run(b, isa);
@@ -173,17 +193,27 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
     const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa, *b.tables);
+    if (!block)
+        return fine_voices(b);  // the fine set where the kernel has no form
+    const bool fine = b.wave.fine != nullptr;
     // One voice reads its width where it is; several read theirs laid end
     // to end, as their rows are.
     const bool widths = reads_width(b.wave) && b.voices > 1;
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
+        if (fine)
+            std::memcpy(s.a_start, s.a, static_cast<size_t>(b.voices) * sizeof(double));
         // Every input of the stretch is read before any output is written.
         fill_stretch(b, start, length, isa, block != ondavi_block_each);
+        if (fine)
+            keep_fine_inputs(b, start, length);
         if (b.voices == 1) {
             // One voice: its own call, straight into its output.
-            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
-                   b.tables, s.ramp[0].valid ? s.ramp : nullptr, length});
+            if (fine && !s.ramp[0].valid)
+                run_fine_voice(b, 0, start, length);
+            else
+                block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0],
+                       true, b.tables, s.ramp[0].valid ? s.ramp : nullptr, length, b.wave.fine});
             continue;
         }
         if (widths)
@@ -194,6 +224,13 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             s.taken[v] = false;
         if (!reads_width(b.wave))
             run_ramps(b, block, start, length);
+        if (fine) {
+            // Every voice of a ramp ran above.
+            for (int v = 0; v < b.voices; ++v)
+                if (!s.taken[v])
+                    run_fine_voice(b, v, start, length);
+            continue;
+        }
         // The other voices laid end to end, as many as one call of a block
         // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
