@@ -167,12 +167,11 @@ void keep_fine_inputs(const t_ondavi_voiceblock &b, int start, int length)
 void run_fine_voice(const t_ondavi_voiceblock &b, int v, int start, int length)
 {
     t_ondavi_voicescratch &s = *b.scratch;
-    // One voice reads its inputs where they are; the fine set's forms take
-    // no pulse, so no other evaluator here reads its width (it is handed
-    // the frequencies).
-    const float *frequency =
-        b.voices == 1 ? b.frequency + start : s.phase + static_cast<ptrdiff_t>(v) * length;
-    const float *width = b.voices == 1 ? b.width + start : frequency;
+    // One voice reads its inputs where they are, several their rows; only
+    // the pulse reads the width (the others are handed the frequencies).
+    const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+    const float *frequency = b.voices == 1 ? b.frequency + start : s.phase + row;
+    const float *width = b.voices == 1 ? b.width + start : reads_width(b.wave) ? s.width + row : frequency;
     s.a[v] = ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start,
                                length);
 }
@@ -224,19 +223,17 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             s.taken[v] = false;
         if (!reads_width(b.wave))
             run_ramps(b, block, start, length);
-        if (fine) {
-            // Every voice of a ramp ran above.
-            for (int v = 0; v < b.voices; ++v)
-                if (!s.taken[v])
-                    run_fine_voice(b, v, start, length);
-            continue;
-        }
         // The other voices laid end to end, as many as one call of a block
         // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
             count = group_of(s, v0, b.voices, length);
             if (s.taken[v0])
                 continue;
+            if (fine && !s.ramp[v0].valid) {
+                for (int v = v0; v < v0 + count; ++v)
+                    run_fine_voice(b, v, start, length);
+                continue;
+            }
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
@@ -244,7 +241,7 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             const float *width = b.voices == 1 ? b.width + start : s.width + row;
             const bool ramps = s.ramp[v0].valid;
             block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length});
+                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length, b.wave.fine});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

@@ -30,7 +30,8 @@ struct Case {
     float sr = 44100.0f;
     float cutoff = 0.0f;
     unsigned int maximum = ONDAVI_MAXHARMONICS;
-    bool fine = false;  // on the fine table set
+    bool fine = false;         // on the fine table set
+    bool wild_widths = false;  // some widths not finite or far outside a cycle
 };
 
 float wild_value(std::mt19937 &random)
@@ -176,8 +177,9 @@ void expect_voices(const Case &c, const Evaluator &e)
     for (int v = 0; v < c.voices; ++v) {
         f.push_back(frequencies(c, v, random));
         std::vector<float> wv(f.back().size());
+        std::bernoulli_distribution rare(0.1);
         for (float &x : wv)
-            x = width(random);
+            x = c.wild_widths && rare(random) ? wild_value(random) * (rare(random) ? 1e4f : 1.0f) : width(random);
         w.push_back(wv);
         start.push_back(v % 4 == 3 ? 1e10 : phase(random));
     }
@@ -297,6 +299,9 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
             cases.push_back({"sweeps", t_input::sweeps, voices, n, 3});
     cases.push_back({"silences", t_input::silences, 5, 64, 3});
     cases.push_back({"wild", t_input::wild, 8, 64, 3});
+    Case widths{"wild widths", t_input::chord, 6, 64, 3};
+    widths.wild_widths = true;
+    cases.push_back(widths);
     cases.push_back({"noise", t_input::noise, 4, 64, 2, true});
     Case ties{"ties at 65536 Hz", t_input::ties, 5, 64, 3};
     ties.sr = 65536.0f;
