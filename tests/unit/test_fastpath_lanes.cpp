@@ -26,7 +26,8 @@ std::vector<float> evaluate(t_ondavi_blockfunc block, t_wavefunc wave, Lanes l)
     bool uniform = true;
     for (size_t i = 0; i < n; ++i)
         uniform = uniform && l.keep[i] && l.count[i] == l.count[0];
-    const size_t padded = (n + 7) / 8 * 8;
+    constexpr size_t lanes = ONDAVI_MAXLANES;
+    const size_t padded = (n + lanes - 1) / lanes * lanes;
     l.phase.resize(padded, 0.0f);
     l.count.resize(padded, 0);
     l.keep.resize(padded, 0);
