@@ -172,8 +172,8 @@ void run_fine_voice(const t_ondavi_voiceblock &b, int v, int start, int length)
     const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
     const float *frequency = b.voices == 1 ? b.frequency + start : s.phase + row;
     const float *width = b.voices == 1 ? b.width + start : reads_width(b.wave) ? s.width + row : frequency;
-    s.a[v] = ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start,
-                               length);
+    s.a[v] =
+        ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start, length);
 }
 
 }  // namespace
