@@ -95,7 +95,11 @@ uint64_t fine_digest(const t_ondavi_bank &b)
     return h;
 }
 
-TEST(FineTables, EveryPointIsItsDirectSum)
+// The banks built for the suite and dropped after it, so that later tests in
+// the same process (a shard) start without them.
+class FineTables : public ondavi_test::CoreTables {};
+
+TEST_F(FineTables, EveryPointIsItsDirectSum)
 {
     const FineHeld fine;
     ASSERT_TRUE(fine.held);
@@ -127,7 +131,7 @@ TEST(FineTables, EveryPointIsItsDirectSum)
     }
 }
 
-TEST(FineTables, HaveTheRecordedBitsWhateverTheThreads)
+TEST_F(FineTables, HaveTheRecordedBitsWhateverTheThreads)
 {
     const uint64_t recorded[ONDAVI_NBANKS] = {0xd7dbe772e427f995u, 0x42a0ee583b6449d9u, 0xf2152f08380c9ee1u,
                                               0x2fe4aa9c4e65531du};
