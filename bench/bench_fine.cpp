@@ -7,7 +7,8 @@
 // machine.
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_fine_build   (two cores;
 //                  BM_fine_build_ratio alternates it with the banks' build)
-//   ondavi_bench --benchmark_filter=BM_fine_cost
+//   ondavi_bench --benchmark_filter=BM_fine_cost    (the best path; /avx2 and
+//                  /baseline end the names of the others)
 #include "block/voices.h"
 #include "object/ondavi.h"
 #include "object/perform.h"
@@ -103,8 +104,10 @@ struct t_player {
     std::vector<double> phase;
     t_ondavi record{};
 
-    t_player(const char *name, bool exact, float hz, int count)
-        : voices(count), frequency(static_cast<size_t>(count * block)), width(block, 0.3f),
+    t_ondavi_isa isa;
+
+    t_player(const char *name, bool exact, float hz, int count, t_ondavi_isa path)
+        : voices(count), isa(path), frequency(static_cast<size_t>(count * block)), width(block, 0.3f),
           out(static_cast<size_t>(count * block)), phase(static_cast<size_t>(count), 0.0)
     {
         // A chord over two octaves from hz: mixed counts, all low.
@@ -120,7 +123,10 @@ struct t_player {
     {
         record.x_flags.fine = fine;
         if (voices == 1) {
-            ondavi_perform_with(&record, rate, frequency.data(), width.data(), out.data(), block, ondavi_best_path());
+            const t_ondavi_path path = isa == t_ondavi_isa::avx512 ? t_ondavi_path::avx512
+                                       : isa == t_ondavi_isa::avx2 ? t_ondavi_path::avx2
+                                                                   : t_ondavi_path::baseline;
+            ondavi_perform_with(&record, rate, frequency.data(), width.data(), out.data(), block, path);
             return;
         }
         t_ondavi_voiceblock b{};
@@ -135,13 +141,13 @@ struct t_player {
         b.out_stride = block;
         b.phase = phase.data();
         b.scratch = &scratch;
-        ondavi_voices_block(b, ondavi_best_isa());
+        ondavi_voices_block(b, isa);
     }
 };
 
 // Alternating 16 blocks on the banks and 16 on the fine set; reports both
 // medians (ns per voice and sample) and their ratio.
-void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float hz, int voices)
+void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float hz, int voices, t_ondavi_isa isa)
 {
     if (ondavi_count == 0 && ondavi_maketables())
         ondavi_count = 1;
@@ -149,7 +155,7 @@ void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float h
         state.SkipWithError("fine build failed");
         return;
     }
-    t_player player(name, exact, hz, voices);
+    t_player player(name, exact, hz, voices, isa);
     std::vector<double> banks, fine;
     using clock = std::chrono::steady_clock;
     const auto timed = [&](bool on) {
@@ -168,15 +174,29 @@ void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float h
     state.counters["ratio"] = median_of(fine) / median_of(banks);
 }
 
+// Every instruction set of the block path that this processor runs, the
+// best one first (the names alone, for the others).
 int register_costs()
 {
-    for (const char *name : waves)
-        for (const bool exact : {true, false})
-            for (const int voices : {1, 16}) {
-                const std::string label = std::string("BM_fine_cost/") + name + (exact ? "/exact" : "/approximate") +
-                                          "/55/" + std::to_string(voices);
-                benchmark::RegisterBenchmark(label.c_str(), BM_fine_cost, name, exact, 55.0f, voices);
-            }
+    struct t_isa {
+        const char *name;
+        t_ondavi_isa isa;
+        bool runs;
+    };
+    const t_isa isas[] = {{"", ondavi_best_isa(), true},
+                          {"/avx2", t_ondavi_isa::avx2, ondavi_cpu_has_avx2()},
+                          {"/baseline", t_ondavi_isa::baseline, true}};
+    for (const t_isa &isa : isas)
+        for (const char *name : waves)
+            for (const bool exact : {true, false})
+                for (const int voices : {1, 16}) {
+                    if (!isa.runs || (*isa.name && isa.isa == ondavi_best_isa()))
+                        continue;
+                    const std::string label = std::string("BM_fine_cost/") + name +
+                                              (exact ? "/exact" : "/approximate") + "/55/" + std::to_string(voices) +
+                                              isa.name;
+                    benchmark::RegisterBenchmark(label.c_str(), BM_fine_cost, name, exact, 55.0f, voices, isa.isa);
+                }
     return 0;
 }
 const int registered = register_costs();
