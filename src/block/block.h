@@ -129,9 +129,11 @@ struct t_ondavi_ramp {
 
 // One stretch after the first pass: phase, harmonic count and `keep` (all
 // ones for a sample with a positive frequency, 0 for a silent one, whose
-// output is +0) of each sample.  These three hold n entries rounded up to
-// whole vectors of ONDAVI_MAXLANES, the extra ones silent; in a uniform
-// stretch only phase and count[0] are filled in.
+// output is +0) of each sample.  These three hold n entries rounded up to a
+// multiple of ONDAVI_PADLANES, the extra ones silent (the first pass pads
+// them to ONDAVI_MAXLANES); in a uniform stretch only phase and count[0] are
+// filled in.
+inline constexpr int ONDAVI_PADLANES = 8;
 struct t_ondavi_stretch {
     const float *phase;
     const unsigned int *count;
