@@ -26,8 +26,7 @@ std::vector<float> evaluate(t_ondavi_blockfunc block, t_wavefunc wave, Lanes l)
     bool uniform = true;
     for (size_t i = 0; i < n; ++i)
         uniform = uniform && l.keep[i] && l.count[i] == l.count[0];
-    constexpr size_t lanes = ONDAVI_MAXLANES;
-    const size_t padded = (n + lanes - 1) / lanes * lanes;
+    const size_t padded = (n + 7) / 8 * 8;
     l.phase.resize(padded, 0.0f);
     l.count.resize(padded, 0);
     l.keep.resize(padded, 0);
