@@ -21,8 +21,11 @@ mkdir -p docs/images
 
 # Columns of the data: 1 pitch, then exact / approximate pairs for saw (2, 3),
 # rsaw (4, 5), square (6, 7), triangle (8, 9), sawtriangle (10, 11) and pulse
-# (12, 13), then [phasor~] (14).  rsaw is saw mirrored and measures the same,
-# so it shares saw's curve.
+# (12, 13), then [phasor~] (14), then the same pairs on the fine table set
+# (-fine): saw (15, 16) ... pulse (25, 26), of which the plot draws the exact
+# ones (the approximate ones lie on them).  rsaw is saw mirrored and measures
+# the same, so it shares saw's curve.  The black circles are another
+# system's best wavetable oscillator (a saw), as the fidelity document says.
 gnuplot <<EOF
 set terminal pngcairo size 1100,700 font "Sans,11" noenhanced
 set output "docs/images/fidelity.png"
@@ -48,7 +51,18 @@ plot "$data" using 1:2  with lines lw 2 lc rgb "#1f77b4" title "saw, rsaw", \
      ""      using 1:11 with lines lw 2 dt 2 lc rgb "#9467bd" title "sawtriangle approx", \
      ""      using 1:12 with lines lw 2 lc rgb "#ff7f0e" title "pulse (width 0.3)", \
      ""      using 1:13 with lines lw 2 dt 2 lc rgb "#ff7f0e" title "pulse approx", \
-     ""      using 1:14 with lines lw 3 lc rgb "#000000" title "Pd [phasor~] (naive saw)"
+     ""      using 1:14 with lines lw 3 lc rgb "#000000" title "Pd [phasor~] (naive saw)", \
+     ""      using 1:15 with lines lw 2.5 dt 3 lc rgb "#1f77b4" title "saw, rsaw -fine", \
+     ""      using 1:19 with lines lw 2.5 dt 3 lc rgb "#d62728" title "square -fine", \
+     ""      using 1:21 with lines lw 2.5 dt 3 lc rgb "#2ca02c" title "triangle -fine", \
+     ""      using 1:23 with lines lw 2.5 dt 3 lc rgb "#9467bd" title "sawtriangle -fine", \
+     ""      using 1:25 with lines lw 2.5 dt 3 lc rgb "#ff7f0e" title "pulse -fine", \
+     "-"     using 1:2 with points pt 6 ps 1.5 lc rgb "#000000" title "another system's wavetable saw"
+31 -77
+41 -70
+73 -74
+110 -69
+e
 EOF
 echo "fidelity-plot: wrote $data and docs/images/fidelity.png" >&2
 

@@ -52,7 +52,8 @@ if(NOT ONDAVI_SANITIZE)
   target_link_libraries(ondavi_fidelity_sweep PRIVATE ondavi_fidelity_render)
   target_compile_options(ondavi_fidelity_sweep PRIVATE ${ONDAVI_WARNINGS})
 
-  add_executable(ondavi_fidelity_test ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/fidelity_test.cpp)
+  add_executable(ondavi_fidelity_test ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/fidelity_test.cpp
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/fidelity/fine_test.cpp)
   target_link_libraries(ondavi_fidelity_test PRIVATE ondavi_fidelity_render GTest::gtest_main)
   target_compile_options(ondavi_fidelity_test PRIVATE ${ONDAVI_WARNINGS})
   gtest_discover_tests(ondavi_fidelity_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS fidelity TIMEOUT 300)

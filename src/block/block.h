@@ -64,6 +64,9 @@ struct t_ondavi_blockwave {
     t_wavefunc wave;
     int entry;         // catalogue index, -1 for an evaluator not listed there
     bool approximate;  // the entry's approximate evaluator
+    // The entry's twin on the fine table set, null for none: a block runs it
+    // (ondavi_block_fine) in place of the evaluator.
+    t_finewavefunc fine = nullptr;
 };
 
 // What the block path needs of an instance, filled by the host object.
@@ -98,6 +101,11 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
 // voice of the voices' loop.
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                           const float *width, float *out, int n);
+// The fine set's block, on every path: ondavi_block_plain's steps with the
+// fine evaluator, which takes the wrapped accumulator in double precision.
+// Returns the accumulator after the last sample.
+double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n);
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                          const float *width, float *out, int n, t_ondavi_isa isa,
                          const t_ondavi_tableset &tables = ondavi_tables_default);
@@ -145,6 +153,11 @@ struct t_ondavi_stretch {
     // uniform and holds whole vectors.
     const t_ondavi_ramp *ramp = nullptr;
     int ramp_length = 0;
+    // The fine set's evaluator, for samples computed one by one by a block
+    // form of the fine set.  Those forms take stretches of ramps only: the
+    // fine tables are read at the accumulator's low word, which a row of
+    // single-precision phases has lost.
+    t_finewavefunc fine = nullptr;
 };
 
 // An evaluator run over a stretch.
@@ -153,7 +166,9 @@ typedef void (*t_ondavi_blockfunc)(const t_ondavi_stretch &stretch);
 // The block form of an evaluator for the given instruction set and tables,
 // chosen by its catalogue entry.  Evaluators that are not the catalogue's,
 // the exact ones while the sine source is not the four-point sine, and
-// tables of a size no kernel is built for, run one call per sample.
+// tables of a size no kernel is built for, run one call per sample.  With
+// wave.fine the form reads the fine set (the tables are not consulted), or
+// is null where the kernel has none (the pulse): ondavi_block_fine serves.
 t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa,
                                     const t_ondavi_tableset &tables = ondavi_tables_default);
 // The same for an evaluator given by itself (its entry looked up).
@@ -162,11 +177,11 @@ t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa);
 void ondavi_block_each(const t_ondavi_stretch &stretch);
 
 // The kernel's block forms of the catalogue's entries over the default
-// tables, one set per processor; null where a processor has none (AVX2 and
-// AVX-512 anywhere but x86).
-t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate);
-t_ondavi_blockfunc ondavi_blockform_avx2(unsigned entry, bool approximate);
-t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate);
+// tables or (fine) the fine set, one set per processor; null where a
+// processor has none (AVX2 and AVX-512 anywhere but x86).
+t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate, bool fine = false);
+t_ondavi_blockfunc ondavi_blockform_avx2(unsigned entry, bool approximate, bool fine = false);
+t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, bool fine = false);
 
 // The first pass over one stretch: phase, count and keep for every sample
 // (and the padding after them), from the biased accumulator a; returns the

@@ -24,26 +24,28 @@ void ondavi_block_each(const t_ondavi_stretch &l)
 
 t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa, const t_ondavi_tableset &tables)
 {
-    if (wave.entry < 0 || tables.points != ONDAVI_TABSIZE)
-        return ondavi_block_each;
+    const bool fine = wave.fine != nullptr;
+    const t_ondavi_blockfunc none = fine ? nullptr : ondavi_block_each;
+    if (wave.entry < 0 || (!fine && tables.points != ONDAVI_TABSIZE))
+        return none;
     // The exact block forms read the sine table themselves, which is what
     // the sine source does only while it is the four-point sine.
     if (!wave.approximate && ondavi_sin != ondavi_sin_4point)
-        return ondavi_block_each;
+        return none;
     const auto entry = static_cast<unsigned>(wave.entry);
     t_ondavi_blockfunc block = nullptr;
     switch (isa) {
     case t_ondavi_isa::avx512:
-        block = ondavi_blockform_avx512(entry, wave.approximate);
+        block = ondavi_blockform_avx512(entry, wave.approximate, fine);
         break;
     case t_ondavi_isa::avx2:
-        block = ondavi_blockform_avx2(entry, wave.approximate);
+        block = ondavi_blockform_avx2(entry, wave.approximate, fine);
         break;
     case t_ondavi_isa::baseline:
-        block = ondavi_blockform_portable(entry, wave.approximate);
+        block = ondavi_blockform_portable(entry, wave.approximate, fine);
         break;
     }
-    return block ? block : ondavi_block_each;
+    return block ? block : none;
 }
 
 t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa)

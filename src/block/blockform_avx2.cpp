@@ -78,12 +78,12 @@ using t_forms = t_kernel<t_lanes8, ONDAVI_TABSIZE>;
 #pragma GCC pop_options
 #endif
 
-t_ondavi_blockfunc ondavi_blockform_avx2(unsigned entry, bool approximate)
+t_ondavi_blockfunc ondavi_blockform_avx2(unsigned entry, bool approximate, bool fine)
 {
-    return entry < ONDAVI_NWAVES ? avx2::t_forms::forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
+    return entry < ONDAVI_NWAVES ? avx2::t_forms::forms[ondavi_formindex(entry, approximate, fine)] : nullptr;
 }
 
 #else
 // No AVX2 forms on other processors: the portable ones serve.
-t_ondavi_blockfunc ondavi_blockform_avx2(unsigned, bool) { return nullptr; }
+t_ondavi_blockfunc ondavi_blockform_avx2(unsigned, bool, bool) { return nullptr; }
 #endif

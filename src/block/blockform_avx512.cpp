@@ -84,12 +84,12 @@ using t_forms = t_kernel<t_lanes16, ONDAVI_TABSIZE>;
 #pragma GCC pop_options
 #endif
 
-t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate)
+t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, bool fine)
 {
-    return entry < ONDAVI_NWAVES ? avx512::t_forms::forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
+    return entry < ONDAVI_NWAVES ? avx512::t_forms::forms[ondavi_formindex(entry, approximate, fine)] : nullptr;
 }
 
 #else
 // No AVX-512 forms on other processors (or in a build without them).
-t_ondavi_blockfunc ondavi_blockform_avx512(unsigned, bool) { return nullptr; }
+t_ondavi_blockfunc ondavi_blockform_avx512(unsigned, bool, bool) { return nullptr; }
 #endif

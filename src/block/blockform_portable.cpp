@@ -25,7 +25,7 @@ using t_forms = t_kernel<t_lanes4, ONDAVI_TABSIZE>;
 
 }  // namespace
 
-t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate)
+t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate, bool fine)
 {
-    return entry < ONDAVI_NWAVES ? t_forms::forms[entry + (approximate ? ONDAVI_NWAVES : 0)] : nullptr;
+    return entry < ONDAVI_NWAVES ? t_forms::forms[ondavi_formindex(entry, approximate, fine)] : nullptr;
 }

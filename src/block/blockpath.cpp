@@ -101,7 +101,8 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
     double a = s.phase + ONDAVI_WRAPBIAS;
     const t_ondavi_blockconst c = ondavi_block_constants(s, sr);
     if (path == t_ondavi_path::plain)
-        a = ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
+        a = s.wave.fine ? ondavi_block_fine(s.wave.fine, c, a, frequency, width, out, n)
+                        : ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
     else
         a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n, ondavi_isa_of(path));
     s.phase = ondavi_wrap(a);

@@ -16,7 +16,14 @@
 #include "waves/tablechoice.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+// Where a block form lies in a kernel's table of forms.
+constexpr unsigned ondavi_formindex(unsigned entry, bool approximate, bool fine)
+{
+    return entry + ONDAVI_NWAVES * ((approximate ? 1u : 0u) + (fine ? 2u : 0u));
+}

@@ -86,7 +86,7 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
         const bool neighbours = s.member[members - 1] - v0 == members - 1;
         const bool direct = members == 1 || (neighbours && b.out_stride == length);
         block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
-               b.wave.wave, true, true, b.tables, s.gathered, length});
+               b.wave.wave, true, true, b.tables, s.gathered, length, b.wave.fine});
         if (!direct)
             for (int j = 0; j < members; ++j)
                 std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
@@ -114,6 +114,7 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.width = static_cast<float *>(take(z.width));
     s.out = static_cast<float *>(take(z.out));
     s.a = static_cast<double *>(take(z.a));
+    s.a_start = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
@@ -124,6 +125,58 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.stretch = ondavi_voices_stretch(n);
     return s;
 }
+
+namespace {
+
+// The fine set's voices, one voice at a time through the fine block: every
+// voice's frequencies and widths of a stretch are copied into the scratch's
+// rows first, since an output channel may share any input channel's memory.
+void fine_voices(const t_ondavi_voiceblock &b)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    for (int start = 0; start < b.n; start += s.stretch) {
+        const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
+        const auto bytes = static_cast<size_t>(length) * sizeof(float);
+        for (int v = 0; v < b.voices; ++v) {
+            const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+            std::memcpy(s.phase + row, b.frequency + v * b.frequency_stride + start, bytes);
+            std::memcpy(s.width + row, b.width + v * b.width_stride + start, bytes);
+        }
+        for (int v = 0; v < b.voices; ++v) {
+            const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+            s.a[v] = ondavi_block_fine(b.wave.fine, b.c, s.a[v], s.phase + row, s.width + row,
+                                       b.out + v * b.out_stride + start, length);
+        }
+    }
+}
+
+// The fine set's forms read ramps only: the voices of a stretch that is not
+// one (a varying frequency, silence, an odd length) keep their frequencies
+// in their rows of phases, which they no longer need, before any output is
+// written, and then run sample by sample from where the stretch started
+// them.
+void keep_fine_inputs(const t_ondavi_voiceblock &b, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    if (b.voices > 1)
+        for (int v = 0; v < b.voices; ++v)
+            if (!s.ramp[v].valid)
+                std::memcpy(s.phase + static_cast<ptrdiff_t>(v) * length, b.frequency + v * b.frequency_stride + start,
+                            static_cast<size_t>(length) * sizeof(float));
+}
+void run_fine_voice(const t_ondavi_voiceblock &b, int v, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    // One voice reads its inputs where they are, several their rows; only
+    // the pulse reads the width (the others are handed the frequencies).
+    const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+    const float *frequency = b.voices == 1 ? b.frequency + start : s.phase + row;
+    const float *width = b.voices == 1 ? b.width + start : reads_width(b.wave) ? s.width + row : frequency;
+    s.a[v] =
+        ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start, length);
+}
+
+}  // namespace
 
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
@@ -139,17 +192,27 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
     const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa, *b.tables);
+    if (!block)
+        return fine_voices(b);  // the fine set where the kernel has no form
+    const bool fine = b.wave.fine != nullptr;
     // One voice reads its width where it is; several read theirs laid end
     // to end, as their rows are.
     const bool widths = reads_width(b.wave) && b.voices > 1;
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
+        if (fine)
+            std::memcpy(s.a_start, s.a, static_cast<size_t>(b.voices) * sizeof(double));
         // Every input of the stretch is read before any output is written.
         fill_stretch(b, start, length, isa, block != ondavi_block_each);
+        if (fine)
+            keep_fine_inputs(b, start, length);
         if (b.voices == 1) {
             // One voice: its own call, straight into its output.
-            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
-                   b.tables, s.ramp[0].valid ? s.ramp : nullptr, length});
+            if (fine && !s.ramp[0].valid)
+                run_fine_voice(b, 0, start, length);
+            else
+                block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0],
+                       true, b.tables, s.ramp[0].valid ? s.ramp : nullptr, length, b.wave.fine});
             continue;
         }
         if (widths)
@@ -166,6 +229,11 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             count = group_of(s, v0, b.voices, length);
             if (s.taken[v0])
                 continue;
+            if (fine && !s.ramp[v0].valid) {
+                for (int v = v0; v < v0 + count; ++v)
+                    run_fine_voice(b, v, start, length);
+                continue;
+            }
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
@@ -173,7 +241,7 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             const float *width = b.voices == 1 ? b.width + start : s.width + row;
             const bool ramps = s.ramp[v0].valid;
             block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length});
+                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length, b.wave.fine});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

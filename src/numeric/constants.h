@@ -39,6 +39,9 @@ inline constexpr uint32_t ONDAVI_WRAPBIAS_HIGH = 0x41380000u;
 
 // One output sample from (harmonic count, phase in cycles, pulse width).
 typedef float (*t_wavefunc)(unsigned int n, float phase, float width);
+// The same on the fine table set, whose reads take the phase in double
+// precision.
+typedef float (*t_finewavefunc)(unsigned int n, double phase, float width);
 // One series' scaled sum over harmonics first..last at a phase in cycles.
 typedef float (*t_partialfunc)(unsigned int first, unsigned int last, float phase);
 // sin(2*pi*phase), in double precision.

@@ -22,3 +22,20 @@ inline float ondavi_lookup4(const float *table, float phase)
     const t_ondavi_split split = ondavi_phasesplit(phase);
     return ondavi_interp4(table, split.index, split.fraction);
 }
+
+// A table with its points per cycle: a wavetable of the banks (2048) or of
+// the fine set, in the same layout of one guard point before
+// the cycle and two after it.
+struct t_ondavi_tableref {
+    const float *points;
+    unsigned int size;
+};
+
+// The read at a single-precision phase, as every read of the banks, or at a
+// double-precision one, as the fine set's (the split says why).
+template <typename Phase>
+inline float ondavi_lookup4(t_ondavi_tableref table, Phase phase)
+{
+    const t_ondavi_split split = ondavi_phasesplit(phase, table.size);
+    return ondavi_interp4(table.points, split.index, split.fraction);
+}

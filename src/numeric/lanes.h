@@ -47,6 +47,10 @@ struct t_ondavi_lanes {
     typedef uint32_t U __attribute__((vector_size(W * sizeof(uint32_t))));
     typedef float H __attribute__((vector_size(W / 2 * sizeof(float))));
     typedef double D __attribute__((vector_size(W / 2 * sizeof(double))));
+    // Half a vector's words and indices, and the bits of D.
+    typedef uint32_t UH __attribute__((vector_size(W / 2 * sizeof(uint32_t))));
+    typedef int32_t IH __attribute__((vector_size(W / 2 * sizeof(int32_t))));
+    typedef uint64_t Q __attribute__((vector_size(W / 2 * sizeof(uint64_t))));
 };
 
 #include "numeric/lanes.inc"

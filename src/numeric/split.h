@@ -1,6 +1,7 @@
 // The phase split that every table access of ondavi~ goes through (the
 // evaluators' wavetables and the sine table alike): a phase in cycles becomes
-// a table index 0..2047 and a fraction.
+// a table index 0..2047 and a fraction.  The fine tables, longer by a power
+// of two, are split the same way with their own size: index 0..size - 1.
 //
 // Inline because it sits in the evaluators' per-sample path.  The scalar
 // split below is the reference; the block forms split whole vectors of
@@ -24,14 +25,15 @@ struct t_ondavi_split {
 
 // ---------------------------------------------------------------- bias split
 
-// v split by ONDAVI_WRAPBIAS: the low 11 bits of floor(v') and v' - floor(v'),
-// v' being v on the 2^-32 grid.  Valid for -2^19 <= v < 2^19.
+// v split by ONDAVI_WRAPBIAS: floor(v') mod size (the low 11 bits for 2048)
+// and v' - floor(v'), v' being v on the 2^-32 grid.  Valid for
+// -2^19 <= v < 2^19 and a size that is a power of two dividing the bias.
 struct t_ondavi_biassplit {
-    unsigned int index;  // floor(v') mod 2048
+    unsigned int index;  // floor(v') mod size
     double fraction;     // v' - floor(v'), exactly, in [0, 1)
 };
 
-inline t_ondavi_biassplit ondavi_biassplit(double v)
+inline t_ondavi_biassplit ondavi_biassplit(double v, unsigned int size = ONDAVI_TABSIZE)
 {
     // The sum lies in [2^20, 2^21), where the last bit of a double is worth
     // 2^-32: the upper word holds the integer part (offset by the bias, a
@@ -41,23 +43,43 @@ inline t_ondavi_biassplit ondavi_biassplit(double v)
     // With the bias's own upper word in place the number is bias + fraction,
     // so one exact subtraction leaves the fraction.
     const uint64_t wrapped = (uint64_t{ONDAVI_WRAPBIAS_HIGH} << 32) | (bits & 0xffffffffu);
-    return {upper & (ONDAVI_TABSIZE - 1), std::bit_cast<double>(wrapped) - ONDAVI_WRAPBIAS};
+    return {upper & (size - 1), std::bit_cast<double>(wrapped) - ONDAVI_WRAPBIAS};
 }
 
 // ---------------------------------------------------------------- phase split
 
-inline t_ondavi_split ondavi_phasesplit(float phase)
+// A table of `size` points per cycle (a power of two up to 2^19); the
+// wavetables and the sine table have 2048, the fine tables more.
+inline t_ondavi_split ondavi_phasesplit(float phase, unsigned int size = ONDAVI_TABSIZE)
 {
     // The bias split only covers [-2^19, 2^19), one table position per 2^-11
     // cycle: beyond it, first take whole periods of 2048 positions off.
     constexpr float range = ONDAVI_SPLITRANGE;
-    float s = phase * static_cast<float>(ONDAVI_TABSIZE);  // exact: a power of two
+    float s = phase * static_cast<float>(size);  // exact: a power of two
     if (!std::isfinite(s))
         return {0, 0.0f};  // NaN or infinite phase: read point 1, never outside
     if (!(s >= -range && s < range))
-        // fmod is exact, and the split is periodic in 2048, so the sign of the
-        // remainder does not matter.
-        s = std::fmod(s, static_cast<float>(ONDAVI_TABSIZE));
-    const t_ondavi_biassplit split = ondavi_biassplit(static_cast<double>(s));
+        // fmod is exact, and the split is periodic in the size, so the sign
+        // of the remainder does not matter.
+        s = std::fmod(s, static_cast<float>(size));
+    const t_ondavi_biassplit split = ondavi_biassplit(static_cast<double>(s), size);
+    return {split.index, static_cast<float>(split.fraction)};
+}
+
+// The same split of a double-precision phase, for the fine tables: a
+// single-precision phase puts the position within a table of 16384 points on
+// a grid of 2^-10 of a point near the end of the cycle, and the error of
+// that rounding, which grows with the harmonics' slopes, would be louder
+// than the fine tables' own.  The double's product with the size is exact,
+// and the bias split puts it on the 2^-32 grid as it does a float's.
+inline t_ondavi_split ondavi_phasesplit(double phase, unsigned int size)
+{
+    constexpr double range = ONDAVI_SPLITRANGE;
+    double s = phase * static_cast<double>(size);  // exact: a power of two
+    if (!std::isfinite(s))
+        return {0, 0.0f};
+    if (!(s >= -range && s < range))
+        s = std::fmod(s, static_cast<double>(size));  // exact
+    const t_ondavi_biassplit split = ondavi_biassplit(s, size);
     return {split.index, static_cast<float>(split.fraction)};
 }

@@ -155,6 +155,9 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
         return nullptr;
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
     fill_record(x, *args);
+    // Without memory for the fine set the instance still plays, on the banks.
+    if (args->flags.fine)
+        x->x_flags.fine = ondavi_fine_acquire();
     make_ports(x);
     return x;
 }
@@ -165,6 +168,8 @@ void ondavi_delete(t_ondavi *x)
     if (x) {
         ondavi_voices_free(x);
         ondavi_residual_free(x);
+        if (x->x_flags.fine)
+            ondavi_fine_release();
     }
     ondavi_removeinstance();
 }

@@ -9,7 +9,7 @@
 #include <m_pd.h>
 
 struct t_ondavi_flags {
-    bool fine = false;  // read the fine table set
+    bool fine = false;  // read the fine table set (held while true)
     bool sync = false;  // a signal inlet for a master's phase: hard sync
     bool pm = false;    // a signal inlet for a phase offset: phase modulation
 };

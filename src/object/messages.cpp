@@ -66,3 +66,20 @@ void ondavi_approximate(t_ondavi *x, t_floatarg flag)
     if (const t_ondavi_wave *wave = ondavi_findwave(x->x_type))
         ondavi_setwave(x, ondavi_selectwave(wave, approximate));
 }
+
+// "fine 1" has the instance read the fine table set from its next block on,
+// building it if no other instance reads it; "fine 0" goes back to the
+// banks, freeing the set after its last reader.  Without memory for the set
+// the instance stays on the banks (one error line says so).
+void ondavi_fine(t_ondavi *x, t_floatarg flag)
+{
+    const bool fine = ondavi::single(flag) != 0.0f;
+    if (fine == x->x_flags.fine)
+        return;
+    if (fine) {
+        x->x_flags.fine = ondavi_fine_acquire();
+    } else {
+        ondavi_fine_release();
+        x->x_flags.fine = false;
+    }
+}

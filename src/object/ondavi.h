@@ -36,6 +36,7 @@
 #include "object/flags.h"
 #include "object/samples.h"
 #include "tables/banks.h"
+#include "tables/fine.h"
 #include "tables/lifetime.h"
 #include "tables/partials.h"
 #include "tables/sine.h"
@@ -112,6 +113,7 @@ void ondavi_type(t_ondavi *x, t_symbol *name);
 void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff);
 void ondavi_max(t_ondavi *x, t_floatarg maximum);
 void ondavi_approximate(t_ondavi *x, t_floatarg flag);
+void ondavi_fine(t_ondavi *x, t_floatarg flag);
 void ondavi_print(t_ondavi *x, t_floatarg frequency);
 void ondavi_testsine(t_ondavi *x, t_floatarg phase);
 

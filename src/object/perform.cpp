@@ -24,6 +24,10 @@ t_ondavi_blockstate ondavi_blockstate_of(const t_ondavi *x)
         const t_ondavi_waveentry entry = ondavi_waveentry(x->x_wave);
         form = {x->x_wave, entry.index, entry.approximate};
     }
+    // x_wave is the evaluator on the banks whatever the tables; an instance
+    // that reads the fine set runs its twin there.
+    form.fine = x->x_flags.fine && form.entry >= 0 ? ondavi_selectfine(&ondavi_catalogue[form.entry], form.approximate)
+                                                   : nullptr;
     return {x->x_phase, x->x_cutoff, x->x_maxharmonics, form, 0.0f};
 }
 

@@ -46,6 +46,8 @@ extern "C" void ondavi_tilde_setup(void)
     add_method(host_cast<t_method>(ondavi_approximate), "approximate", A_FLOAT);
     add_method(host_cast<t_method>(ondavi_testsine), "testsine", A_FLOAT);
     add_method(host_cast<t_method>(ondavi_print), "print", A_FLOAT);
+    // The options beyond the original eight come after them.
+    add_method(host_cast<t_method>(ondavi_fine), "fine", A_FLOAT);
     if (multichannel)
         add_method(host_cast<t_method>(ondavi_phases), "phases", A_GIMME);
 

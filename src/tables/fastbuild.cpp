@@ -207,12 +207,6 @@ unsigned ondavi_processors()
     return std::thread::hardware_concurrency();
 }
 
-unsigned ondavi_threadcount()
-{
-    const unsigned wanted = ondavi_buildmode.threads ? ondavi_buildmode.threads : ondavi_processors();
-    return std::clamp(wanted, 1u, ondavi_maxthreads);
-}
-
 // Fills the banks from scratch memory laid out as ondavi_scratchbytes says.
 void ondavi_fill(void *scratch, unsigned threads)
 {
@@ -276,11 +270,17 @@ void ondavi_fill(void *scratch, unsigned threads)
 
 }  // namespace
 
+unsigned ondavi_buildthreads()
+{
+    const unsigned wanted = ondavi_buildmode.threads ? ondavi_buildmode.threads : ondavi_processors();
+    return std::clamp(wanted, 1u, ondavi_maxthreads);
+}
+
 bool ondavi_fastbuild_enabled() { return ondavi_fastbuild_exact && ondavi_buildmode.fast; }
 
 bool ondavi_fastfillbanks()
 {
-    const unsigned threads = ondavi_threadcount();
+    const unsigned threads = ondavi_buildthreads();
     const size_t bytes = ondavi_scratchbytes(threads);
     void *scratch = ondavi_host_getbytes(bytes);
     if (!scratch)

@@ -43,6 +43,10 @@ inline constexpr bool ondavi_fastbuild_exact =
 // The blocks the fast build obtains from the host besides the tables.
 inline constexpr size_t ONDAVI_FASTBUILD_SCRATCHBLOCKS = 1;
 
+// The threads a build fills its tables with (this one's and the fine set's):
+// ondavi_buildmode.threads, or one per processor the process may use, 1 to 4.
+unsigned ondavi_buildthreads();
+
 // True when ondavi_maketables fills the banks the fast way: chosen, and exact.
 bool ondavi_fastbuild_enabled();
 

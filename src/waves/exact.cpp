@@ -1,45 +1,43 @@
 // The exact evaluators: the nearest wavetable, corrected by direct summation
-// to exactly harmonics 1 .. N of the series.
+// to exactly harmonics 1 .. N of the series; and their twins on the fine set.
 #include "waves/exact.h"
 #include "waves/evaluators.h"
+#include "waves/finewave.h"
 
-float ondavi_saw(unsigned int n, float phase, float)
-{
-    return -ondavi_exact<&ondavi_sawwave_table, ondavi_sawwavepart, false>(n, phase);
-}
+using t_series = t_ondavi_series;
+using t_shape = t_ondavi_shape;
 
-float ondavi_rsaw(unsigned int n, float phase, float)
-{
-    return ondavi_exact<&ondavi_sawwave_table, ondavi_sawwavepart, false>(n, phase);
-}
-
-float ondavi_square(unsigned int n, float phase, float)
-{
-    return ondavi_exact<&ondavi_square_table, ondavi_squarepart, true>(n, phase);
-}
-
-float ondavi_triangle(unsigned int n, float phase, float)
-{
-    return ondavi_exact<&ondavi_triangle_table, ondavi_trianglepart, true>(n, phase);
-}
-
+float ondavi_saw(unsigned int n, float phase, float) { return -ondavi_exact<t_series::saw, false>(n, phase); }
+float ondavi_rsaw(unsigned int n, float phase, float) { return ondavi_exact<t_series::saw, false>(n, phase); }
+float ondavi_square(unsigned int n, float phase, float) { return ondavi_exact<t_series::square, false>(n, phase); }
+float ondavi_triangle(unsigned int n, float phase, float) { return ondavi_exact<t_series::triangle, false>(n, phase); }
 float ondavi_sawtriangle(unsigned int n, float phase, float)
 {
-    return ondavi_exact<&ondavi_sawtriangle_table, ondavi_sawtrianglepart, false>(n, phase);
+    return ondavi_exact<t_series::sawtriangle, false>(n, phase);
 }
+float ondavi_pulse(unsigned int n, float phase, float width) { return ondavi_exactpulse<false>(n, phase, width); }
 
-// The pulse as the difference of two falling sawtooths `width` apart, plus
-// the offset that puts its mean at 2 width - 1.  Both sawtooths are corrected
-// to N harmonics from one and the same table.
-float ondavi_pulse(unsigned int n, float phase, float width)
+float ondavi_saw_fine(unsigned int n, double phase, float width)
 {
-    const t_ondavi_table table = ondavi_nearesttable(n);
-    const float r1 =
-        ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index], table.top, n, phase);
-    // Not wrapped: the lookups and the sine source's split wrap it.
-    const float shifted = phase + width;
-    const float r2 =
-        ondavi_corrected<ondavi_sawwavepart, false>(ondavi_sawwave_table[table.index], table.top, n, shifted);
-    const float difference = r2 - r1;
-    return difference + (0.5f - width) * -2.0f;
+    return ondavi_finevalue<t_series::saw, t_shape::negated, false>(n, phase, width);
+}
+float ondavi_rsaw_fine(unsigned int n, double phase, float width)
+{
+    return ondavi_finevalue<t_series::saw, t_shape::plain, false>(n, phase, width);
+}
+float ondavi_square_fine(unsigned int n, double phase, float width)
+{
+    return ondavi_finevalue<t_series::square, t_shape::plain, false>(n, phase, width);
+}
+float ondavi_triangle_fine(unsigned int n, double phase, float width)
+{
+    return ondavi_finevalue<t_series::triangle, t_shape::plain, false>(n, phase, width);
+}
+float ondavi_sawtriangle_fine(unsigned int n, double phase, float width)
+{
+    return ondavi_finevalue<t_series::sawtriangle, t_shape::plain, false>(n, phase, width);
+}
+float ondavi_pulse_fine(unsigned int n, double phase, float width)
+{
+    return ondavi_finevalue<t_series::saw, t_shape::pulse, false>(n, phase, width);
 }

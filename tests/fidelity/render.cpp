@@ -18,7 +18,8 @@ std::string source_text(const Voice &v)
 {
     if (v.wave == "phasor")
         return "phasor~ " + number(v.hz);
-    return "ondavi~ " + v.wave + " " + number(v.hz) + " 1104 " + number(v.cutoff) + " " + (v.approximate ? "1" : "0");
+    return std::string("ondavi~ ") + (v.fine ? "-fine " : "") + v.wave + " " + number(v.hz) + " 1104 " +
+           number(v.cutoff) + " " + (v.approximate ? "1" : "0");
 }
 
 // One Pd run: the voices first..last, recorded from sample 0.

@@ -17,6 +17,7 @@ struct Voice {
     bool approximate = false;
     double cutoff = 0;   // creation argument; 0 follows the Nyquist limit
     double width = 0.3;  // pulse width, fed by [sig~] (used by "pulse" only)
+    bool fine = false;   // created with -fine: the fine table set
 };
 
 // Samples a tone at `hz` is analysed over: one second, two below 40 Hz, so

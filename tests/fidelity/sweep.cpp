@@ -11,14 +11,18 @@
 //                                 of fidelity_held.inc, which the tests hold
 //   ondavi_fidelity_sweep above   the figures above the cutoff of exact
 //                                 voices, the lines of fidelity_above.inc
+//   ondavi_fidelity_sweep fine    the low notes of the fine table set, on the
+//                                 banks and on the fine set, as Markdown
 #include "cases.h"
 #include "render.h"
 #include "voice_reading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,7 +31,8 @@ using fidelity::kRate;
 using fidelity::kWaves;
 using fidelity::Voice;
 
-// Each waveform in each mode, then [phasor~].
+// Each waveform in each mode, then [phasor~], then each waveform in each
+// mode on the fine table set.
 std::vector<Voice> variants()
 {
     std::vector<Voice> out;
@@ -36,6 +41,12 @@ std::vector<Voice> variants()
         out.push_back({w, 0, true});
     }
     out.push_back({"phasor", 0});
+    for (const char *w : kWaves)
+        for (const bool approximate : {false, true}) {
+            Voice v{w, 0, approximate};
+            v.fine = true;
+            out.push_back(v);
+        }
     return out;
 }
 
@@ -152,7 +163,7 @@ void print_table(bool held)
     const auto all = measure_all(pitches);
     const auto vs = variants();
     if (held) {
-        for (std::size_t v = 0; v + 1 < vs.size(); ++v)  // [phasor~] is not held
+        for (std::size_t v = 0; v < 2 * std::size(kWaves); ++v)  // neither [phasor~] nor the fine set is held
             for (std::size_t i = 0; i < pitches.size(); ++i)
                 std::printf("    {\"%s\", %s, %g, %.1f, %.1f},\n", vs[v].wave.c_str(),
                             vs[v].approximate ? "true" : "false", pitches[i], all[v][i].residual_db,
@@ -188,6 +199,50 @@ void print_above()
     }
 }
 
+// Each of the fine set's cases in both modes, on the banks and on the fine
+// set: one Pd run per sample rate, the runs in parallel.
+void print_fine()
+{
+    std::vector<double> rates;
+    for (const auto &c : fidelity::kFineCases)
+        if (std::find(rates.begin(), rates.end(), c.rate) == rates.end())
+            rates.push_back(c.rate);
+    std::vector<std::future<std::vector<std::string>>> runs;
+    for (double rate : rates)
+        runs.push_back(std::async(std::launch::async, [rate] {
+            std::vector<Voice> voices;
+            std::size_t length = 0;
+            for (const auto &c : fidelity::kFineCases) {
+                if (c.rate != rate)
+                    continue;
+                for (const bool approximate : {false, true})
+                    for (const bool fine : {false, true}) {
+                        Voice v{c.wave, c.hz, approximate};
+                        v.fine = fine;
+                        voices.push_back(v);
+                    }
+                length = std::max(length, fidelity::analysis_length(c.hz, rate));
+            }
+            const auto recordings = fidelity::render(voices, length, rate);
+            std::vector<std::string> rows;
+            for (std::size_t i = 0; i < voices.size(); i += 4) {
+                char row[256];
+                double db[4];
+                for (std::size_t j = 0; j < 4; ++j)
+                    db[j] = fidelity::read_voice(voices[i + j], recordings[i + j], rate).residual_db;
+                std::snprintf(row, sizeof row, "| %s | %g Hz | %g kHz | %.1f | %.1f | %.1f | %.1f |",
+                              voices[i].wave.c_str(), voices[i].hz, rate / 1000, db[0], db[1], db[2], db[3]);
+                rows.push_back(row);
+            }
+            return rows;
+        }));
+    std::printf(
+        "| waveform | pitch | rate | exact | exact fine | approx | approx fine |\n|---|---|---|---|---|---|---|\n");
+    for (auto &run : runs)
+        for (const std::string &row : run.get())
+            std::printf("%s\n", row.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -196,10 +251,12 @@ int main(int argc, char **argv)
         print_sweep();
     } else if (argc == 2 && std::strcmp(argv[1], "above") == 0) {
         print_above();
+    } else if (argc == 2 && std::strcmp(argv[1], "fine") == 0) {
+        print_fine();
     } else if (argc == 2 && (std::strcmp(argv[1], "table") == 0 || std::strcmp(argv[1], "held") == 0)) {
         print_table(std::strcmp(argv[1], "held") == 0);
     } else {
-        std::fprintf(stderr, "usage: %s sweep|table|held|above\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sweep|table|held|above|fine\n", argv[0]);
         return 2;
     }
     return 0;

@@ -38,6 +38,6 @@ Reading read_voice(const Voice &v, std::span<const float> samples, double sample
     return measure(samples.first(length), {sample_rate, v.hz, promised_harmonics(v, sample_rate)});
 }
 
-std::string label(const Voice &v) { return v.approximate ? v.wave + " approx" : v.wave; }
+std::string label(const Voice &v) { return v.wave + (v.approximate ? " approx" : "") + (v.fine ? " fine" : ""); }
 
 }  // namespace fidelity

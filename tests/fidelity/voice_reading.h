@@ -22,7 +22,8 @@ unsigned promised_harmonics(const Voice &v, double sample_rate);
 // harmonic folded back from above it, is residual.
 Reading read_voice(const Voice &v, std::span<const float> samples, double sample_rate);
 
-// "saw", "saw approx", "phasor": the label the tables and the plot use.
+// "saw", "saw approx", "saw approx fine", "phasor": the label the tables and
+// the plot use.
 std::string label(const Voice &v);
 
 }  // namespace fidelity

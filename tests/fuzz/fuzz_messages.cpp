@@ -1,8 +1,9 @@
 // Fuzzes creation, the messages and deletion through the recording host
 // double: argument lists of 0 to 8 atoms (symbols and floats, NaN and huge
-// ones among them), then a sequence of "ft1", "type", "cutoff", "max",
-// "approximate", "print", "testsine", signal blocks, further creations and
-// deletions, all dispatched through the methods the class registered.
+// ones among them, the flag "-fine" too), then a sequence of "ft1", "type",
+// "cutoff", "max", "approximate", "fine", "print", "testsine", signal
+// blocks, further creations and deletions, all dispatched through the
+// methods the class registered.
 //
 // Properties:
 // - no sanitizer finding;
@@ -13,14 +14,19 @@
 //   deletion but the last posts "ondavi~: deleting look up tables" and no
 //   creation but the first posts "ondavi~: creating look up tables";
 // - after every input the count, the held bytes and blocks are what the
-//   live instances account for, and every freebytes matched its getbytes.
+//   live instances account for, and every freebytes matched its getbytes;
+// - the fine set exists exactly while some instance reads it, and its
+//   readers are the instances whose record says so: after every step the
+//   held bytes are the banks' plus, while it exists, the fine set's.
 //
 // The table build costs a good part of a second, far more than a run is
 // worth: one instance (the anchor) lives across runs, so a run's creations
-// and deletions leave the tables standing.  One input in 16384, chosen by a
+// and deletions leave the tables standing; a second one created with -fine
+// keeps the fine set standing the same way, while a run's "fine" messages
+// and -fine creations count its readers up and down.  One input in 16384, chosen by a
 // hash of the whole input (so any input reproduces), ends by deleting the
-// anchor too: then the count must reach 0, every byte come back and every
-// table pointer be null, and re-creating the anchor must build afresh.  In
+// anchors too: then the count must reach 0, every byte come back and every
+// table pointer be null, and re-creating the anchors must build afresh.  In
 // a quarter of those (one input in 65536), four threads create, play and
 // delete instances at once in between, from none alive (their steps taken
 // from the input), as hosts with many Pd instances on many threads do: every
@@ -52,6 +58,8 @@ constexpr size_t held_blocks = 1 + 4 * ONDAVI_NTABLES + 4;
 
 void *anchor = nullptr;
 std::vector<float> lifetime_reference;  // the concurrent steps' samples
+void *fine_anchor = nullptr;
+size_t anchored_blocks = 0;  // the banks' blocks and the fine set's
 // The anchor's record as created: restored before every run, so that what
 // one run sends to it does not leak into the next.
 t_ondavi anchor_record;
@@ -116,8 +124,8 @@ void send_symbol(void *x, const char *selector, t_symbol *s) { send<t_symbol *>(
 
 t_symbol *pick_symbol(fuzz::Input &in)
 {
-    static const char *names[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse",  "Saw",
-                                  "",    "sawt", "pulse ", "%s%n%d",   "signal",      "ondavi~"};
+    static const char *names[] = {"saw",  "rsaw",   "square", "triangle", "sawtriangle", "pulse", "Saw",  "",
+                                  "sawt", "pulse ", "%s%n%d", "signal",   "ondavi~",     "-fine", "-fine"};
     const uint8_t b = in.byte();
     if (b < 200)
         return gensym(names[b % (sizeof names / sizeof names[0])]);
@@ -150,6 +158,21 @@ struct World {
     std::vector<void *> live;  // besides the anchor
 };
 
+// The fine set's readers are the instances whose record says so, and it
+// exists exactly while there is one.
+void check_fine(const World &w)
+{
+    int readers = static_cast<t_ondavi *>(anchor)->x_flags.fine + static_cast<t_ondavi *>(fine_anchor)->x_flags.fine;
+    for (void *x : w.live)
+        readers += static_cast<t_ondavi *>(x)->x_flags.fine;
+    FUZZ_REQUIRE(ondavi_fine_count == readers);
+    for (float **fine : {ondavi_fine_sawwave_table, ondavi_fine_triangle_table, ondavi_fine_square_table,
+                         ondavi_fine_sawtriangle_table})
+        FUZZ_REQUIRE((fine != nullptr) == (readers > 0));
+    FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes + ondavi_finebytes());
+    anchored_blocks = host::blocks_outstanding();
+}
+
 void create(fuzz::Input &in, World &w)
 {
     if (w.live.size() >= 4)
@@ -168,7 +191,7 @@ void create(fuzz::Input &in, World &w)
         return;
     }
     FUZZ_REQUIRE(ondavi_count == count + 1);
-    FUZZ_REQUIRE(host::bytes_outstanding() == bytes);  // the tables were there already
+    FUZZ_REQUIRE(host::bytes_outstanding() == bytes);  // the tables, the fine set too, were there already
     w.live.push_back(x);
 }
 
@@ -233,10 +256,10 @@ void block(fuzz::Input &in, void *obj)
     FUZZ_REQUIRE(x->x_phase >= 0.0 && x->x_phase < 1.0);
 }
 
-enum class Op { create, destroy, ft1, type, cutoff, max, approximate, print, testsine, block };
+enum class Op { create, destroy, ft1, type, cutoff, max, approximate, fine, print, testsine, block };
 constexpr Op ops[16] = {Op::create,      Op::destroy, Op::ft1,      Op::type,       Op::cutoff, Op::max,
                         Op::approximate, Op::print,   Op::testsine, Op::block,      Op::block,  Op::create,
-                        Op::type,        Op::cutoff,  Op::max,      Op::approximate};
+                        Op::type,        Op::fine,    Op::max,      Op::approximate};
 
 void message(fuzz::Input &in, World &w)
 {
@@ -259,6 +282,8 @@ void message(fuzz::Input &in, World &w)
         return send_float(x, "max", in.any_float());
     case Op::approximate:
         return send_float(x, "approximate", in.any_float());
+    case Op::fine:
+        return send_float(x, "fine", in.any_float());
     case Op::print: {
         const float f = in.any_float();
         if (print_count(static_cast<t_ondavi *>(x), f) < 2048)
@@ -289,6 +314,10 @@ void make_anchor()
     FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes);
     FUZZ_REQUIRE(host::blocks_outstanding() == held_blocks);
     anchor_record = *static_cast<t_ondavi *>(anchor);
+    fine_anchor = host::create({host::sym("-fine"), host::sym("saw")});
+    FUZZ_REQUIRE(fine_anchor != nullptr && ondavi_fine_count == 1);
+    FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes + ondavi_finebytes());
+    anchored_blocks = host::blocks_outstanding();
 }
 
 void require_nothing_held()
@@ -317,6 +346,9 @@ void run_concurrently(const uint8_t *data, size_t size)
 // Deleting the last instance frees everything, and only then.
 void tear_down_and_rebuild(const uint8_t *data, size_t size, bool concurrently)
 {
+    host::destroy(fine_anchor);
+    FUZZ_REQUIRE(ondavi_fine_count == 0 && !ondavi_fine_sawwave_table);
+    FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes && host::blocks_outstanding() == held_blocks);
     const size_t before = host::lines().size();
     host::destroy(anchor);
     require_nothing_held();
@@ -354,18 +386,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         message(in, w);
         check_new_lines();
-        FUZZ_REQUIRE(ondavi_count == 1 + static_cast<int>(w.live.size()));
+        FUZZ_REQUIRE(ondavi_count == 2 + static_cast<int>(w.live.size()));
         FUZZ_REQUIRE(tables_present());
+        check_fine(w);
     }
     for (void *x : w.live)
         host::destroy(x);
+    // The anchor's record is restored before the next run: it gives up the
+    // fine set first, as its own message would.
+    if (static_cast<t_ondavi *>(anchor)->x_flags.fine)
+        send_float(anchor, "fine", 0);
     check_new_lines();
+    FUZZ_REQUIRE(ondavi_fine_count == 1);
 
     FUZZ_REQUIRE(count_lines("ondavi~: creating look up tables") == 0);
     FUZZ_REQUIRE(count_lines("ondavi~: deleting look up tables") == 0);
-    FUZZ_REQUIRE(ondavi_count == 1);
-    FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes);
-    FUZZ_REQUIRE(host::blocks_outstanding() == held_blocks);
+    FUZZ_REQUIRE(count_lines("ondavi~: creating fine look up tables") == 0);
+    FUZZ_REQUIRE(count_lines("ondavi~: deleting fine look up tables") == 0);
+    FUZZ_REQUIRE(ondavi_count == 2);
+    FUZZ_REQUIRE(host::bytes_outstanding() == held_bytes + ondavi_finebytes());
+    FUZZ_REQUIRE(host::blocks_outstanding() == anchored_blocks);
     FUZZ_REQUIRE(host::bad_frees() == 0);
 
     if (const uint32_t hash = fnv1a(data, size); hash % 16384 == 0) {

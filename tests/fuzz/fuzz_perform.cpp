@@ -1,6 +1,7 @@
-// Fuzzes the signal routine: any evaluator, sample rate, starting phase,
-// cutoff and maximum, block lengths from 1 to 4096, and frequency and width
-// vectors full of NaN, infinities, denormals, negative and huge values.
+// Fuzzes the signal routine: any evaluator, on the banks or on the fine
+// table set, sample rate, starting phase, cutoff and maximum, block lengths
+// from 1 to 4096, and frequency and width vectors full of NaN, infinities,
+// denormals, negative and huge values.
 //
 // The routine hands each block to one of its paths (block/block.h): the plain
 // one, a sample at a time, is the reference; the block path, portable or
@@ -185,6 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzz::init_bounds();
     FUZZ_REQUIRE(ondavi_maketables());
     ondavi_count = 1;
+    FUZZ_REQUIRE(ondavi_fine_acquire());
     has_avx2 = ondavi_cpu_has_avx2();
     return 0;
 }
@@ -192,9 +194,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in(data, size);
-    const fuzz::Evaluator &e = fuzz::evaluators[in.byte() % 12];
+    // One byte picks the evaluator and the tables, so that every input of
+    // the corpus reads as before for the rest.
+    const uint8_t pick = in.byte();
+    const fuzz::Evaluator &e = fuzz::evaluators[pick % 12];
     Block b{};
     b.record.x_wave = e.fn;
+    b.record.x_flags.fine = pick / 12 % 2 == 1;
     b.record.x_type = nullptr;
     b.sr = pick_rate(in);
     b.record.x_phase = in.any_float();  // what "ft1" can leave there

@@ -4,7 +4,8 @@
 // 1 to 4096, the outlet now and then given the frequency signal's memory,
 // channel counts changing from one set-up to the next, and between blocks
 // the messages that touch the voices ("phases" with any number of values,
-// the phase inlet, "type", "approximate", "max", "cutoff").
+// the phase inlet, "type", "approximate", "max", "cutoff", "fine"); the
+// instance created on the banks or with -fine.
 //
 // Properties:
 // - no sanitizer finding (no read or write past any buffer);
@@ -77,6 +78,8 @@ void send(t_ondavi *x, fuzz::Input &in)
         return ondavi_max(x, static_cast<float>(in.below(1109)));
     case 5:
         return ondavi_cutoff(x, in.any_float());
+    case 6:
+        return ondavi_fine(x, static_cast<float>(in.byte() % 2));
     default:
         return;
     }
@@ -150,9 +153,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     ondavi_tilde_setup();
     FUZZ_REQUIRE(ondavi_multichannel());
     host::reset();
-    // One instance for the whole run, so that the tables are built once.
-    anchor = host::create({host::sym("saw")});
-    FUZZ_REQUIRE(anchor != nullptr);
+    // One instance for the whole run, so that the tables are built once, the
+    // fine set too.
+    anchor = host::create({host::sym("-fine"), host::sym("saw")});
+    FUZZ_REQUIRE(anchor != nullptr && ondavi_fine_count == 1);
     return 0;
 }
 
@@ -162,12 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host::clear_signals();
     const size_t bytes = host::bytes_outstanding();
     const uint8_t mode = in.byte();
-    auto *x = static_cast<t_ondavi *>(host::create({host::sym(kWaves[mode % 6]), host::flt(0), host::flt(0),
-                                                    host::flt(0), host::flt(static_cast<float>(mode / 6 % 2))}));
+    std::vector<t_atom> args = {host::sym(kWaves[mode % 6]), host::flt(0), host::flt(0), host::flt(0),
+                                host::flt(static_cast<float>(mode / 6 % 2))};
+    if (mode / 12 % 2)
+        args.insert(args.begin(), host::sym("-fine"));
+    auto *x = static_cast<t_ondavi *>(host::create(args));
     FUZZ_REQUIRE(x != nullptr);
     for (int r = 0; r < 4 && !in.empty(); ++r)
         round(in, x);
     host::destroy(x);
+    FUZZ_REQUIRE(ondavi_fine_count == 1);
     FUZZ_REQUIRE(host::bytes_outstanding() == bytes);
     FUZZ_REQUIRE(host::bad_frees() == 0);
     return 0;

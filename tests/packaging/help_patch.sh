@@ -19,7 +19,7 @@ expect_clean_console "$scratch/pd.log"
 for wave in saw rsaw square triangle sawtriangle pulse; do
   grep -qE "^#X obj [0-9]+ [0-9]+ ondavi~ $wave[ ;]" "$help" || fail "no [ondavi~ $wave] example"
 done
-for message in type cutoff max approximate print testsine; do
+for message in type cutoff max approximate print testsine fine; do
   grep -qE "^#X msg [0-9]+ [0-9]+ $message " "$help" || fail "no [$message ...( message box"
 done
 grep -qE "^#X text [0-9]+ [0-9]+ VERSION $version[ ;,]" "$help" || fail "META does not name version $version"

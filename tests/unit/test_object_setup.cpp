@@ -19,7 +19,8 @@ TEST(ObjectSetup, RegistersTheClassWithItsRecordAndMainSignalInlet)
     EXPECT_EQ(host::free_method(), as_method(ondavi_delete));
 }
 
-TEST(ObjectSetup, RegistersTheEightMethodsInOrder)
+// The original eight first, in their order, then the options beyond them.
+TEST(ObjectSetup, RegistersTheEightMethodsInOrderThenTheOptions)
 {
     ondavi_tilde_setup();
     struct Expected {
@@ -38,6 +39,7 @@ TEST(ObjectSetup, RegistersTheEightMethodsInOrder)
         {"approximate", as_method(ondavi_approximate), {A_FLOAT}},
         {"testsine", as_method(ondavi_testsine), {A_FLOAT}},
         {"print", as_method(ondavi_print), {A_FLOAT}},
+        {"fine", as_method(ondavi_fine), {A_FLOAT}},
     };
     const std::vector<host::Method> &methods = host::methods();
     ASSERT_EQ(methods.size(), std::size(expected));

@@ -78,6 +78,7 @@ public:
         while (static_cast<int>(refs_.size()) < voices) {
             t_ondavi r = objtest::bare_record();
             r.x_wave = x_->x_wave;
+            r.x_flags.fine = x_->x_flags.fine;  // x holds the fine set for them
             r.x_cutoff = x_->x_cutoff;
             r.x_maxharmonics = x_->x_maxharmonics;
             const size_t k = refs_.size();
@@ -148,18 +149,26 @@ TEST_F(ObjectVoices, EveryVoiceIsASingleInstance)
     for (const char *wave : {"pulse", "saw", "triangle"})
         for (int approximate : {0, 1})
             for (int voices : {1, 2, 3, 8, 9, 64})
-                for (int widths : {1, voices}) {
-                    t_ondavi *x =
-                        make({host::sym(wave), host::flt(0), host::flt(0), host::flt(0), host::flt(approximate)});
-                    Voices v(x);
-                    v.rebuild(voices, widths, 64);
-                    EXPECT_EQ(host::multiout_channels(), voices);
-                    EXPECT_EQ(host::dsp_entries().front().routine,
-                              voices == 1 ? ondavi_perform : ondavi_perform_voices);
-                    for (int b = 0; b < 3; ++b)
-                        ASSERT_TRUE(v.block(b)) << wave << " approximate " << approximate << " widths " << widths;
-                    host::destroy(x);
-                }
+                for (int widths : {1, voices})
+                    for (const bool fine : {false, true}) {
+                        // The fine set's voices go one by one: a few counts show them.
+                        if (fine && voices != 1 && voices != 3 && voices != 9)
+                            continue;
+                        std::vector<t_atom> args = {host::sym(wave), host::flt(0), host::flt(0), host::flt(0),
+                                                    host::flt(approximate)};
+                        if (fine)
+                            args.insert(args.begin(), host::sym("-fine"));
+                        t_ondavi *x = make(args);
+                        Voices v(x);
+                        v.rebuild(voices, widths, 64);
+                        EXPECT_EQ(host::multiout_channels(), voices);
+                        EXPECT_EQ(host::dsp_entries().front().routine,
+                                  voices == 1 ? ondavi_perform : ondavi_perform_voices);
+                        for (int b = 0; b < 3; ++b)
+                            ASSERT_TRUE(v.block(b))
+                                << wave << " approximate " << approximate << " widths " << widths << " fine " << fine;
+                        host::destroy(x);
+                    }
 }
 
 TEST_F(ObjectVoices, BlockLengthsAndSharedMemory)
@@ -176,8 +185,10 @@ TEST_F(ObjectVoices, BlockLengthsAndSharedMemory)
             host::destroy(x);
         }
     // The host may give the outlet the memory of the frequency signal.
-    for (int voices : {1, 4, 9}) {
-        t_ondavi *x = make({host::sym("square")});
+    for (int voices : {1, 4, 9, -4}) {
+        // Negative: four voices on the fine set.
+        t_ondavi *x = voices > 0 ? make({host::sym("square")}) : make({host::sym("-fine"), host::sym("square")});
+        voices = voices > 0 ? voices : -voices;
         Voices v(x);
         host::reuse_next_output(nullptr);
         std::vector<t_sample> shared(static_cast<size_t>(voices * 64));

@@ -30,6 +30,8 @@ struct Case {
     float sr = 44100.0f;
     float cutoff = 0.0f;
     unsigned int maximum = ONDAVI_MAXHARMONICS;
+    bool fine = false;         // on the fine table set
+    bool wild_widths = false;  // some widths not finite or far outside a cycle
 };
 
 float wild_value(std::mt19937 &random)
@@ -93,6 +95,7 @@ Outcome reference(const Case &c, t_wavefunc wave, const std::vector<std::vector<
         x.x_cutoff = c.cutoff;
         x.x_maxharmonics = c.maximum;
         x.x_wave = wave;
+        x.x_flags.fine = c.fine;
         const std::vector<float> &width = w[c.shared_width ? 0 : static_cast<size_t>(v)];
         std::vector<float> out(f[0].size());
         std::vector<uint64_t> phases;
@@ -141,6 +144,8 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
         t_ondavi_voiceblock kb;
         const t_ondavi_waveentry entry = ondavi_waveentry(wave);
         t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
+        if (c.fine)
+            state.wave.fine = ondavi_selectfine(&ondavi_catalogue[entry.index], entry.approximate);
         kb.c = ondavi_block_constants(state, c.sr);
         kb.wave = state.wave;
         kb.voices = V;
@@ -172,8 +177,9 @@ void expect_voices(const Case &c, const Evaluator &e)
     for (int v = 0; v < c.voices; ++v) {
         f.push_back(frequencies(c, v, random));
         std::vector<float> wv(f.back().size());
+        std::bernoulli_distribution rare(0.1);
         for (float &x : wv)
-            x = width(random);
+            x = c.wild_widths && rare(random) ? wild_value(random) * (rare(random) ? 1e4f : 1.0f) : width(random);
         w.push_back(wv);
         start.push_back(v % 4 == 3 ? 1e10 : phase(random));
     }
@@ -261,6 +267,57 @@ TEST_F(Voices, CutoffsAndMaxima)
         low.maximum = 1300;
         low.sr = 48000.0f;
         expect_voices(low, e);
+    }
+}
+
+// The fine set's voices read its tables at the accumulator's low words in
+// the kernel wherever a stretch is a ramp, and sample by sample elsewhere:
+// both against the plain path on the fine set.
+class FineVoices : public Voices {
+protected:
+    void SetUp() override
+    {
+        Voices::SetUp();
+        ASSERT_TRUE(ondavi_fine_acquire());
+    }
+    void TearDown() override
+    {
+        ondavi_fine_release();
+        Voices::TearDown();
+    }
+};
+
+TEST_F(FineVoices, EveryInputAgainstThePlainPath)
+{
+    std::vector<Case> cases;
+    for (int voices : {1, 3, 16, 33}) {
+        cases.push_back({"chord", t_input::chord, voices, 64});
+        cases.push_back({"unison", t_input::unison, voices, 64, 2});
+    }
+    for (int n : {3, 64, 300})
+        for (int voices : {1, 9})
+            cases.push_back({"sweeps", t_input::sweeps, voices, n, 3});
+    cases.push_back({"silences", t_input::silences, 5, 64, 3});
+    cases.push_back({"wild", t_input::wild, 8, 64, 3});
+    Case widths{"wild widths", t_input::chord, 6, 64, 3};
+    widths.wild_widths = true;
+    cases.push_back(widths);
+    cases.push_back({"noise", t_input::noise, 4, 64, 2, true});
+    Case ties{"ties at 65536 Hz", t_input::ties, 5, 64, 3};
+    ties.sr = 65536.0f;
+    cases.push_back(ties);
+    Case shared{"output over the next frequency", t_input::chord, 8, 64, 2};
+    shared.share = Case::on_next_frequency;
+    cases.push_back(shared);
+    // Counts beyond the banks, more direct terms than a plan holds.
+    Case above{"chord above the banks", t_input::chord, 3, 64, 2};
+    above.sr = 192000.0f;
+    above.maximum = 1300;
+    cases.push_back(above);
+    for (Case &c : cases) {
+        c.fine = true;
+        for (const Evaluator &e : evaluators())
+            expect_voices(c, e);
     }
 }
 
