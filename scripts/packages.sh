@@ -19,66 +19,76 @@
 # The builds are the presets' (release, pd64, arm64, armhf, windows) and
 # scripts/macos.sh's; a build folder already configured (by the stages that
 # test those platforms) is built again only as far as it is out of date.
-# ONDAVI_JOBS: parallel jobs (nproc).
+# The hosts, the builds, the packing and the loading are stages
+# (scripts/lib/stages.sh), each timed.  ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$(realpath -m "${1:?usage: scripts/packages.sh OUTDIR}")"
-jobs=${ONDAVI_JOBS:-$(nproc)}
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+# shellcheck source=lib/stages.sh
+. scripts/lib/stages.sh
 
-# step TEXT: a heading, with the seconds since the start.
-step() { echo "== packages: $* (at $SECONDS s)"; }
-
-# preset_object NAME [CMAKE ARGUMENT...]: configures build/NAME if it is not
-# yet (for the object alone), builds the object; sets dir to the folder.
-preset_object() {
-  local preset=$1
-  shift
-  dir="build/$preset"
-  [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$preset" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
-}
-
-strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$1/CMakeCache.txt"; }
-
-# The archives' entries, per archive: platform tags, built files, names in
-# the archive, strip tools.
-declare -A tags objects names strips
-add() {  # add ARCHIVE TAG FILE NAME STRIP
-  tags[$1]+="|$2" objects[$1]+="|$PWD/$3" names[$1]+="|$4" strips[$1]+="|$5"
-}
+# The archives' entries: archive, platform tag, the preset that builds the
+# file (macos: scripts/macos.sh), the built file, its name in the archive.
+entries=(
+  "linux Linux-amd64-32 release ondavi~.pd_linux ondavi~.pd_linux"
+  "linux Linux-amd64-64 pd64 ondavi~.linux-amd64-64.so ondavi~.linux-amd64-64.so"
+  "linux Linux-arm64-32 arm64 ondavi~.pd_linux ondavi~.l_arm64"
+  "linux Linux-armv7-32 armhf ondavi~.pd_linux ondavi~.l_arm"
+  "windows Windows-amd64-32 windows ondavi~.dll ondavi~.dll"
+  "darwin Darwin-fat-32 macos ondavi~.d_fat ondavi~.d_fat"
+)
 
 # The hosts, prepared once; their scripts also install the cross compilers,
 # qemu and wine.
-step "the hosts"
-for host in pd055 pd64 arm64 armhf windows; do ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null; done
+hosts() {
+  local host
+  for host in pd055 pd64 arm64 armhf windows; do scripts/hosts.sh "$host" >/dev/null; done
+}
 
-step "building"
-preset_object release
-settings="$PWD/$dir/dek-settings.cmake"
-add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$(strip_tool "$dir")"
-preset_object pd64 -DPD_INCLUDE_DIR="$(scripts/hosts.sh pd055 --include)"
-add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$(strip_tool "$dir")"
-preset_object arm64
-add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$(strip_tool "$dir")"
-preset_object armhf
-add linux Linux-armv7-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$(strip_tool "$dir")"
-preset_object windows
-add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
-# The universal file is signed (arm64): packed as built, never stripped.
-step "the macOS build (scripts/macos.sh)"
-ONDAVI_JOBS="$jobs" scripts/macos.sh
-add darwin Darwin-fat-32 build/macos/ondavi~.d_fat ondavi~.d_fat none
+# object PRESET [CMAKE ARGUMENT...]: the object alone, in the preset's folder
+# (configured for the object alone if it is not configured yet).
+object() {
+  local preset=$1
+  shift
+  build_preset "$preset" --keep --target ondavi_tilde -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF "$@"
+}
 
-step "packing into $out"
-mkdir -p "$out"
-rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
-for archive in linux windows darwin; do
-  cmake -DSETTINGS="$settings" -DOUTDIR="$out" -DSTAGE="$out/stage-$archive" \
-        -DPLATFORMS="${tags[$archive]#|}" -DOBJECTS="${objects[$archive]#|}" \
-        -DNAMES="${names[$archive]#|}" -DSTRIPS="${strips[$archive]#|}" -P cmake/pkg/make_dek.cmake
-  rm -rf "$out/stage-$archive"
-done
+objects() {
+  object release
+  object pd64 -DPD_INCLUDE_DIR="$(scripts/hosts.sh pd055 --include)"
+  object arm64
+  object armhf
+  object windows
+}
 
-step "loading them in every host"
-tests/packaging/packages_load.sh "$out"
-step "done"
+strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "build/$1/CMakeCache.txt"; }
+
+# pack: the three archives, from the entries.  The universal file is signed
+# (arm64): packed as built, never stripped.
+pack() {
+  local archive entry a tag preset file name tags objects names strips
+  mkdir -p "$out"
+  rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
+  for archive in linux windows darwin; do
+    tags="" objects="" names="" strips=""
+    for entry in "${entries[@]}"; do
+      read -r a tag preset file name <<<"$entry"
+      [ "$a" = "$archive" ] || continue
+      tags+="|$tag" objects+="|$PWD/build/$preset/$file" names+="|$name"
+      if [ "$preset" = macos ]; then strips+="|none"; else strips+="|$(strip_tool "$preset")"; fi
+    done
+    cmake -DSETTINGS="$PWD/build/release/dek-settings.cmake" -DOUTDIR="$out" -DSTAGE="$out/stage-$archive" \
+          -DPLATFORMS="${tags#|}" -DOBJECTS="${objects#|}" -DNAMES="${names#|}" -DSTRIPS="${strips#|}" \
+          -P cmake/pkg/make_dek.cmake
+    rm -rf "$out/stage-$archive"
+  done
+}
+
+stage hosts hosts
+stage objects objects
+stage macos scripts/macos.sh
+stage packing after objects after macos pack
+stage loading after packing tests/packaging/packages_load.sh "$out"
+stages_report

@@ -27,8 +27,9 @@ report=0
 build=build/valgrind
 run=$build/run
 # Debug information for readable frames; the same code and flags otherwise.
-cmake --preset valgrind >/dev/null
-cmake --build --preset valgrind -j"$(nproc)" >/dev/null
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+build_preset valgrind >/dev/null
 rm -rf "$run"
 mkdir -p "$run"
 

@@ -95,3 +95,11 @@ pd_end() {
   [ "$var" = - ] || printf -v "$var" '%d' "$pd_boxes"
   pd_boxes=$((pd_boxes + 1))
 }
+
+# pd_e2e PD MODULE_DIR [SLOWDOWN]: the end-to-end suites of the native
+# build (the `e2e` test preset) against another host: the Pd that the
+# command words PD start, loading the object from MODULE_DIR, every time
+# limit stretched by SLOWDOWN (for emulated hosts).
+pd_e2e() {
+  ONDAVI_PD="$1" ONDAVI_MODULE_DIR="$2" ONDAVI_PD_SLOWDOWN="${3:-}" ctest --preset e2e
+}
