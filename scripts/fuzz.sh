@@ -50,7 +50,9 @@ build=${FUZZ_BUILD:-build/fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
 section=${FUZZ_SECTION:-fuzz}
 # What is fuzzed: the commit, and whether the sources differed from it.
-source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
+# shellcheck source=lib/provenance.sh
+. scripts/lib/provenance.sh
+source=${FUZZ_SOURCE:-$(provenance)}
 
 # shellcheck source=lib/build.sh
 . scripts/lib/build.sh

@@ -27,6 +27,8 @@ report=0
 build=build/valgrind
 run=$build/run
 # Debug information for readable frames; the same code and flags otherwise.
+# shellcheck source=lib/provenance.sh
+. scripts/lib/provenance.sh
 # shellcheck source=lib/build.sh
 . scripts/lib/build.sh
 build_preset valgrind >/dev/null
@@ -183,7 +185,7 @@ printf 'valgrind: %s s; ours: %s invalid, %s lost, %s left; %s; %s; pd itself: %
 
 if ((report)); then
   {
-    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')" \
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(provenance)" \
          "(\`scripts/valgrind.sh --report\`), $(valgrind --version), $("${pd_command[@]}" -version 2>&1 | awk '{ print $1; exit }'):"
     echo
     echo "- Patch: 50 live instances rendering $(awk -v t="$churn_ticks" 'BEGIN { printf "%.2f", (t * 6 + 50) / 1000 }') s of audio at 44.1 kHz while $((6 * churn_ticks)) ondavi~ objects" \
