@@ -23,15 +23,20 @@ stage_times=()
 stage_builds=()
 declare -A stage_passed  # NAME or "build PRESET": 1 passed, 0 failed
 
-# stage NAME COMMAND...: a heading, then COMMAND, as a process of its own
-# with errexit in force (a function of several commands stops at the first
-# that fails), its result and seconds recorded.  It reads no input.
+# stage NAME COMMAND...: a heading, then COMMAND in a subshell with errexit
+# in force (a function of several commands stops at the first that fails:
+# errexit is switched off around the subshell, since a command whose status
+# is tested would run with it ignored), its result and seconds recorded.
+# It reads no input.
 stage() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS status errexit=0
   shift
   echo "=== $stages_prefix: $name"
-  { "$@"; } </dev/null &
-  wait $! || status=$?
+  [[ $- == *e* ]] && errexit=1
+  set +e
+  (set -e; "$@") </dev/null
+  status=$?
+  if ((errexit)); then set -e; fi
   stage_names+=("$name")
   stage_times+=($((SECONDS - start)))
   if ((status == 0)); then stage_results+=(passed); else stage_results+=(failed); fi
