@@ -9,9 +9,11 @@
 # (docs/reliability.md).  Last, the packages of every platform, loaded in
 # every host (scripts/packages.sh).
 #
-# A failing stage does not stop the others.  The run ends with one line per
-# stage and then one summary line, "test.sh: N passed, N failed"; it exits
-# non-zero if any stage failed.
+# Each stage is one line below (scripts/lib/stages.sh); each test label of
+# the `tests` build has a test preset of its name.  A failing stage does not
+# stop the others.  The run ends with one line per stage and then one
+# summary line, "test.sh: N passed, N failed"; it exits non-zero if any
+# stage failed.  ONDAVI_JOBS: parallel jobs for builds and tests (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
