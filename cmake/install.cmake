@@ -1,5 +1,6 @@
 # Install and package ondavi~ the way Pd externals come: one folder named
-# after the class, holding the object, its help patch, README and LICENSE.
+# after the class, holding the object, its help patch and the voices patch it
+# opens, README and LICENSE.
 #   cmake --install build                      -> ~/.local/lib/pd/extra/ondavi~/
 #   cmake --install build --prefix DIR         -> DIR/ondavi~/
 #   cmake --build build --target dek           -> the package manager's archive
@@ -9,6 +10,7 @@ set(ONDAVI_DESCRIPTION
     "alias-free oscillator: saw, rsaw, square, triangle, sawtriangle and pulse with audio-rate pulse width")
 set(ONDAVI_DIST_FILES
     ${CMAKE_SOURCE_DIR}/ondavi~-help.pd
+    ${CMAKE_SOURCE_DIR}/ondavi~-voices.pd
     ${CMAKE_SOURCE_DIR}/README.md
     ${CMAKE_SOURCE_DIR}/LICENSE)
 

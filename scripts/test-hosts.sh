@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the suites in every other Linux host (docs/platforms.md):
 #   Pd 0.55 (x86-64)      end to end, with the native object (build/tests)
-#   Pd64 0.55 (x86-64)    end to end, with the pd64 preset's object
+#   Pd64 0.55 (x86-64)    end to end, with the pd64 preset's object; the
+#                         single-precision object refused quietly
 #   arm64, armhf Pd 0.53  the unit tests of the arm64 / armhf preset under
 #                         qemu-user, then end to end in that Pd under qemu,
 #                         with the same preset's object
@@ -32,10 +33,13 @@ pd055() {
   pd=$(scripts/hosts.sh pd055) && pd_e2e "$pd" "$PWD/build/tests"
 }
 
+# Pd64: end to end with the pd64 preset's object, and the single-precision
+# object refused without a word from it (tests/packaging/refused.sh).
 pd64() {
   local pd include
   pd=$(scripts/hosts.sh pd64) && include=$(scripts/hosts.sh pd055 --include) \
-    && build_preset pd64 -DPD_INCLUDE_DIR="$include" && pd_e2e "$pd" "$PWD/build/pd64"
+    && build_preset pd64 -DPD_INCLUDE_DIR="$include" && pd_e2e "$pd" "$PWD/build/pd64" \
+    && ONDAVI_PD="$pd" tests/packaging/refused.sh "build/tests/ondavi~.pd_linux"
 }
 
 # arm HOST: the unit tests under qemu, then end to end in the host's Pd

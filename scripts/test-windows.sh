@@ -10,7 +10,10 @@
 #   expected signals are computed on this machine, so the Windows object
 #   passes only with the Linux bits;
 # - the same for Pd64: the `windows64` preset (build/windows64), its imports
-#   against pd64.dll, the end-to-end suites in the Windows Pd64.
+#   against pd64.dll, the end-to-end suites in the Windows Pd64 (0.53, which
+#   has no multichannel signals), and, with a stand-in pd64.dll of a later
+#   Pd64, that it finds the multichannel functions there
+#   (tests/windows/pd64_multichannel.sh).
 # The tests are stages (scripts/lib/stages.sh): a failing one does not stop
 # the others.  ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
@@ -65,5 +68,7 @@ build_preset windows64 "-DPD_INCLUDE_DIR=$pd_header" "-DONDAVI_WINDOWS_PD=$pd64"
 mkdir -p build/windows64/pd053
 cp "build/windows64/ondavi~.windows-amd64-64.dll" "build/windows64/pd053/ondavi~.dll"
 stage "Pd64 imports" ctest --test-dir build/windows64 --output-on-failure -R '^windows\.imports$'
+stage "Pd64 multichannel" env ONDAVI_WINE="${wine[*]}" \
+  tests/windows/pd64_multichannel.sh "build/windows64/ondavi~.windows-amd64-64.dll"
 stage "Pd64 end to end" pd_e2e "$pd64" "$PWD/build/windows64/pd053"
 stages_report

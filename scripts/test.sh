@@ -6,8 +6,10 @@
 # built as for a processor other than x86 (`portable`: no AVX2 forms), so
 # that build keeps working.  In CI (CI=true) or with ONDAVI_RELIABILITY=1
 # also the fuzzers, a minute each, and Pd under valgrind
-# (docs/reliability.md).  Last, the packages of every platform, loaded in
-# every host (scripts/packages.sh).
+# (docs/reliability.md).  Last, the packages of every platform, as the
+# package manager offers them and loaded in every host (scripts/packages.sh),
+# and the end-to-end suites in every Linux host from the unpacked Linux
+# archive (tests/packaging/packages_e2e.sh).
 #
 # Each stage is one line below (scripts/lib/stages.sh); each test label of
 # the `tests` build has a test preset of its name.  A failing stage does not
@@ -61,5 +63,6 @@ fi
 
 # Last: it reuses the other platforms' builds where their stages made them.
 stage packages scripts/packages.sh build/packages
+stage "package hosts" after "build tests" after packages tests/packaging/packages_e2e.sh build/packages
 
 stages_report

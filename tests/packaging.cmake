@@ -36,7 +36,8 @@ if(NOT Python3_Interpreter_FOUND)
 endif()
 add_test(NAME packaging.layout
          COMMAND ${Python3_EXECUTABLE} ${ONDAVI_PACKAGING_DIR}/layout.py
-                 ${CMAKE_SOURCE_DIR}/ondavi~-help.pd ${CMAKE_SOURCE_DIR}/demo/ondavi~-demo.pd
+                 ${CMAKE_SOURCE_DIR}/ondavi~-help.pd ${CMAKE_SOURCE_DIR}/ondavi~-voices.pd
+                 ${CMAKE_SOURCE_DIR}/demo/ondavi~-demo.pd
                  ${CMAKE_SOURCE_DIR}/demo/demo-voice.pd ${CMAKE_SOURCE_DIR}/demo/demo-record.pd)
 add_test(NAME packaging.layout_catches
          COMMAND ${ONDAVI_PACKAGING_DIR}/layout_catches.sh ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR})

@@ -10,7 +10,9 @@
 # adds Zig's compiler-rt, whose functions (sin, memcpy, ...) a library then
 # exports and calls in place of libSystem's.  So zig only builds its libc++
 # and libc++abi here (its link, whose output is thrown away, names their
-# archives), and LLVM's Mach-O linker makes the object: libc++ linked in,
+# archives), and LLVM's Mach-O linker makes the object, a bundle (MH_BUNDLE:
+# what a host loads with dlopen and that takes the host's symbols by dynamic
+# lookup, as Apple's linker makes such plug-ins): libc++ linked in,
 # libSystem the one library used, the objects' default-visibility symbols the
 # only ones exported, the host's functions left to be found when the host
 # loads the object (-undefined dynamic_lookup), and on arm64 the ad-hoc code
@@ -45,8 +47,8 @@ archives=$(grep '^zig ld ' "$work/zig-link.txt" | tr ' ' '\n' | grep -E '/libc\+
 [ -s "$work/exported.txt" ] || { echo "zig-link-macos: the objects export nothing" >&2; exit 1; }
 
 # shellcheck disable=SC2086
-"$ONDAVI_LD64" -dylib -arch "$ONDAVI_MACHO_ARCH" -platform_version macos "$ONDAVI_MACHO_MIN" 11.0 \
-  -install_name "$(basename "$out")" -undefined dynamic_lookup -dead_strip \
+"$ONDAVI_LD64" -bundle -arch "$ONDAVI_MACHO_ARCH" -platform_version macos "$ONDAVI_MACHO_MIN" 11.0 \
+  -undefined dynamic_lookup -dead_strip \
   -exported_symbols_list "$work/exported.txt" \
   $objects $archives -L"$ONDAVI_LIBSYSTEM_DIR" -l"$ONDAVI_LIBSYSTEM" -o "$out"
 rm -rf "$work"

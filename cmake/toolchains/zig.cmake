@@ -1,5 +1,6 @@
 # Shared by the zig-*.cmake toolchain files, which set ONDAVI_ZIG_TARGET
-# (a Zig target such as aarch64-macos.11.0) before including this.
+# (a Zig target such as aarch64-macos.11.0), and ONDAVI_ZIG_CPU where a
+# processor other than the target's default is meant, before including this.
 #
 # `zig c++` is clang with the target's C headers and its own libc++, which
 # it links in statically.  CMake wants one executable per tool, so this
@@ -10,7 +11,7 @@
 
 # Read again for every check CMake compiles; those see the first run's
 # values through CMAKE_TRY_COMPILE_PLATFORM_VARIABLES.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG ONDAVI_ZIG_TOOLS)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG ONDAVI_ZIG_TOOLS ONDAVI_ZIG_CACHE)
 
 if(NOT ZIG AND DEFINED ENV{ZIG})
   set(ZIG "$ENV{ZIG}")
@@ -32,7 +33,12 @@ set(ZIG "${ZIG}" CACHE FILEPATH "The zig executable")
 if(NOT ONDAVI_ZIG_TOOLS)
   set(ONDAVI_ZIG_TOOLS "${CMAKE_BINARY_DIR}/zig-tools")
 endif()
-set(ONDAVI_ZIG_CACHE "${ONDAVI_ZIG_TOOLS}/cache")
+# zig's cache (its libc++ builds, one per target and processor): the build
+# folder's own unless ONDAVI_ZIG_CACHE names one that the zig presets share
+# (zig locks what it writes there).
+if(NOT ONDAVI_ZIG_CACHE)
+  set(ONDAVI_ZIG_CACHE "${ONDAVI_ZIG_TOOLS}/cache")
+endif()
 
 get_filename_component(_ondavi_zig_real "${ZIG}" REALPATH)
 get_filename_component(_ondavi_zig_home "${_ondavi_zig_real}" DIRECTORY)
@@ -59,6 +65,10 @@ if(NOT _ondavi_in_try)
   foreach(tool cc c++ ar ranlib)
     if(tool MATCHES "^c")
       set(_ondavi_args "${tool} -target ${ONDAVI_ZIG_TARGET}")
+      # The processor, for every file zig compiles, its libc++ included.
+      if(ONDAVI_ZIG_CPU)
+        string(APPEND _ondavi_args " -mcpu=${ONDAVI_ZIG_CPU}")
+      endif()
     else()
       set(_ondavi_args "${tool}")
     endif()

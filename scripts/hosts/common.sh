@@ -117,14 +117,37 @@ pd_of_trixie() {
   unpack_resolved "$dir" "$@"
 }
 
-# pd_of_bookworm_for ARCH DIR: Debian 12's puredata-core for another
-# architecture, with every library it needs, unpacked into DIR, to be run
-# with qemu-user -L DIR.
-pd_of_bookworm_for() {
-  local arch=$1 dir=$2
-  foreign_apt "$dir/.apt" "$arch" bookworm
+# pd_of_release_for ARCH SUITE DIR [PACKAGE...]: a Debian release's Pd
+# (puredata-core unless packages are named) for an architecture, with every
+# library it needs down to the C library and its loader, unpacked into DIR:
+# a root to run it in with qemu-user -L DIR, or, for this machine's
+# architecture, through DIR's own loader (pd_through_own_loader).  From
+# Debian 13 on /lib is /usr/lib (merged /usr), which the packages leave to
+# the base system: the link is made here.
+pd_of_release_for() {
+  local arch=$1 suite=$2 dir=$3
+  shift 3
+  (($#)) || set -- puredata-core
+  foreign_apt "$dir/.apt" "$arch" "$suite"
   local debs
-  mapfile -t debs < <(resolved_debs puredata-core)
-  ((${#debs[@]})) || { echo "hosts: no puredata-core for $arch" >&2; return 1; }
+  mapfile -t debs < <(resolved_debs "$@")
+  ((${#debs[@]})) || { echo "hosts: no $* for $arch in $suite" >&2; return 1; }
   unpack_resolved "$dir" "${debs[@]}"
+  [ -e "$dir/lib" ] || ln -s usr/lib "$dir/lib"
+}
+
+# pd_of_bookworm_for ARCH DIR: Debian 12's puredata-core for another
+# architecture, to be run with qemu-user -L DIR.
+pd_of_bookworm_for() { pd_of_release_for "$1" bookworm "$2"; }
+
+# pd_through_own_loader ROOT: the command words that run ROOT's Pd (of this
+# machine's architecture) on ROOT's own C library and libraries, through
+# ROOT's dynamic loader, whatever glibc this machine has.
+pd_through_own_loader() {
+  local root=$1 triple
+  triple=$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
+  local loader
+  loader=$(find "$root/lib/$triple/" "$root/usr/lib/$triple/" -maxdepth 1 -name 'ld-linux*.so.*' 2>/dev/null | head -n 1)
+  [ -n "$loader" ] || { echo "hosts: no dynamic loader in $root" >&2; return 1; }
+  echo "$loader --library-path $root/lib/$triple:$root/usr/lib/$triple $root/usr/lib/puredata/bin/pd"
 }

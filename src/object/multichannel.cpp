@@ -26,9 +26,10 @@ t_setmultiout setmultiout = nullptr;
 void *ondavi_host_function(const char *name)
 {
 #if defined(_WIN32)
-    // Externals on Windows are linked against pd.dll (pd.com / pd.exe load
-    // it); the process's own image is the fallback for a host built whole.
-    HMODULE pd = GetModuleHandleA("pd.dll");
+    // Externals on Windows are linked against Pd's library, pd.dll, or
+    // pd64.dll in the double-precision Pd (pd.com / pd.exe load it); the
+    // process's own image is the fallback for a host built whole.
+    HMODULE pd = GetModuleHandleA(PD_FLOATSIZE == 64 ? "pd64.dll" : "pd.dll");
     if (!pd)
         pd = GetModuleHandleA(nullptr);
     return pd ? reinterpret_cast<void *>(GetProcAddress(pd, name)) : nullptr;

@@ -28,5 +28,6 @@ int ondavi_signal_channels(const t_signal *s);
 void ondavi_signal_setchannels(t_signal **s, int channels);
 
 // A function of the host by name, null when it has none: looked up in the
-// running process (Linux, macOS), or in pd.dll (Windows).
+// running process (Linux, macOS), or in Pd's library on Windows (pd.dll,
+// pd64.dll for Pd64).
 void *ondavi_host_function(const char *name);

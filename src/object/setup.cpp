@@ -27,6 +27,11 @@ extern "C" void ondavi_tilde_setup(void)
     ondavi_class =
         class_new(gensym("ondavi~"), host_cast<t_newmethod>(ondavi_new), host_cast<t_method>(ondavi_delete),
                   sizeof(t_ondavi), CLASS_DEFAULT | (multichannel ? ONDAVI_CLASS_MULTICHANNEL : 0), A_GIMME, A_NULL);
+    // A host may refuse the class (Pd64 refuses a single-precision build,
+    // saying so itself): then there is nothing to set up and nothing to
+    // announce.
+    if (!ondavi_class)
+        return;
     // What CLASS_MAINSIGNALIN computes, without its member access through a
     // null pointer: the left inlet is a signal inlet whose scalar is x_f.
     class_domainsignalin(ondavi_class, static_cast<int>(offsetof(t_ondavi, x_f)));

@@ -27,6 +27,31 @@
 float *ondavi_sin_table = nullptr;
 t_sinfunc ondavi_sin = nullptr;
 
+namespace {
+
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
+// glibc's own sin and sinf, asked for by their versioned names: a toolchain
+// whose support library defines sin and sinf too (Zig's, linked in on
+// arm64 for its atomics) would otherwise bind the plain names to those,
+// which round other arguments the other way.
+extern "C" double ondavi_glibc_sin(double);
+extern "C" float ondavi_glibc_sinf(float);
+#if defined(__x86_64__)
+__asm__(".symver ondavi_glibc_sin, sin@GLIBC_2.2.5");
+__asm__(".symver ondavi_glibc_sinf, sinf@GLIBC_2.2.5");
+#else
+__asm__(".symver ondavi_glibc_sin, sin@GLIBC_2.17");
+__asm__(".symver ondavi_glibc_sinf, sinf@GLIBC_2.17");
+#endif
+double libm_sin(double angle) { return ondavi_glibc_sin(angle); }
+float libm_sinf(float angle) { return ondavi_glibc_sinf(angle); }
+#else
+double libm_sin(double angle) { return std::sin(angle); }
+float libm_sinf(float angle) { return std::sin(angle); }  // std::sin(float) is sinf
+#endif
+
+}  // namespace
+
 bool ondavi_libm_is_reference()
 {
 #if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
@@ -50,7 +75,7 @@ double ondavi_sin_real(float phase)
 {
     constexpr double twopi = 6.283185307179586;
     const double angle = static_cast<double>(phase) * twopi;
-    return ondavi_sine_libm ? std::sin(angle) : ondavi_libsin(angle);
+    return ondavi_sine_libm ? libm_sin(angle) : ondavi_libsin(angle);
 }
 
 double ondavi_sin_4point(float phase) { return ondavi_lookup4(ondavi_sin_table, phase); }
@@ -68,7 +93,7 @@ bool ondavi_makesintable()
     constexpr float step = static_cast<float>(6.283185307179586 / ONDAVI_TABSIZE);
     float angle = -step;
     for (unsigned j = 0; j < ONDAVI_TABPOINTS; ++j) {
-        ondavi_sin_table[j] = ondavi_sine_libm ? std::sin(angle) : ondavi_libsinf(angle);  // std::sin(float) is sinf
+        ondavi_sin_table[j] = ondavi_sine_libm ? libm_sinf(angle) : ondavi_libsinf(angle);
         angle = angle + step;
     }
     return true;

@@ -2,13 +2,15 @@
 # Reads the universal macOS object and checks what this machine can check
 # without a Mac:
 #   tests/macos/check_fat.sh FILE [PD]
-# - exactly the x86_64 and arm64 slices, each a dynamic library or bundle
-#   for macOS 10.13 (x86_64) and 11.0 (arm64) and later;
+# - exactly the x86_64 and arm64 slices, each a bundle (MH_BUNDLE, flags
+#   NOUNDEFS DYLDLINK TWOLEVEL, as Apple's linker makes a plug-in that a
+#   host dlopens) for macOS 10.13 (x86_64) and 11.0 (arm64) and later;
 # - _ondavi_tilde_setup the one symbol exported;
 # - /usr/lib/libSystem.B.dylib the one library used;
 # - every undefined symbol either bound to libSystem, or left to be found in
-#   the host (dynamic lookup) and exported by Pd (the pd binary PD, default
-#   the one on PATH: the same API as Pd on macOS);
+#   the host (dynamic lookup, bound flat-namespace: wherever the host has
+#   it) and exported by Pd (the pd binary PD, default the one on PATH: the
+#   same API as Pd on macOS);
 # - the arm64 slice carries an ad-hoc code signature whose page hashes match
 #   the slice (the kernel refuses unsigned or mismatched code on Apple
 #   silicon);
@@ -40,13 +42,15 @@ for arch in x86_64 arm64; do
   llvm-objdump-14 --macho --private-headers "$slice" >"$work/$arch.headers"
   headers="$work/$arch.headers"
 
-  # The Mach header line after the column titles: magic cputype subtype caps filetype.
-  read -r _ cpu subtype _ filetype _ < <(sed -n '/magic cputype/{n;p;q}' "$headers")
+  # The Mach header line after the column titles: magic cputype subtype caps
+  # filetype ncmds sizeofcmds flags.
+  read -r _ cpu subtype _ filetype _ _ flags < <(sed -n '/magic cputype/{n;p;q}' "$headers")
   want_cpu=$([ "$arch" = arm64 ] && echo ARM64 || echo X86_64)
-  if [ "$cpu" = "$want_cpu" ] && [ "$subtype" = ALL ] && { [ "$filetype" = DYLIB ] || [ "$filetype" = BUNDLE ]; }; then
-    pass "$arch: $cpu $subtype $filetype"
+  if [ "$cpu" = "$want_cpu" ] && [ "$subtype" = ALL ] && [ "$filetype" = BUNDLE ] \
+     && [ "$flags" = "NOUNDEFS DYLDLINK TWOLEVEL" ]; then
+    pass "$arch: $cpu $subtype $filetype, $flags"
   else
-    fail "$arch: header says $cpu $subtype $filetype"
+    fail "$arch: header says $cpu $subtype $filetype, flags $flags"
   fi
 
   # Minimum macOS: LC_BUILD_VERSION (minos) or, below 10.14, LC_VERSION_MIN_MACOSX.
@@ -79,6 +83,11 @@ for arch in x86_64 arm64; do
   looked_up=$(sed -n 's/ (dynamically looked up)$//p' "$work/$arch.undefined" | sort -u)
   others=$(grep -v -e ' (from libSystem)$' -e ' (dynamically looked up)$' "$work/$arch.undefined" || true)
   not_pd=$(comm -23 <(echo "$looked_up") "$work/pd.txt" | tr '\n' ' ')
+  # Every binding of a host symbol, from the bind tables: flat-namespace.
+  not_flat=$(llvm-objdump-14 --macho --bind --lazy-bind "$slice" \
+             | awk -v list="$(echo "$looked_up" | tr '\n' ' ')" 'BEGIN { split(list, l, " "); for (i in l) pd[l[i]] = 1 }
+                 ($NF in pd) && $(NF - 1) != "flat-namespace" { print $NF }' | sort -u | tr '\n' ' ')
+  if [ -z "${not_flat// /}" ]; then pass "$arch: the host's symbols bound flat-namespace"; else fail "$arch: bound to a library: $not_flat"; fi
   if [ -z "$others" ] && [ -z "${not_pd// /}" ]; then
     pass "$arch: $(grep -c ' (from libSystem)$' "$work/$arch.undefined") symbols from libSystem," \
          "$(echo "$looked_up" | grep -c .) from Pd: $(echo "$looked_up" | tr '\n' ' ')"

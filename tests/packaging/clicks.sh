@@ -13,7 +13,7 @@ objdir=$1 src=$2 python=$3
 mkdir -p "$scratch/patches" "$scratch/out"
 cp "$src"/demo/*.pd "$scratch/patches/"
 mapfile -t clicks < <("$python" "$here/clicks.py" "$scratch/patches" "$scratch/out" \
-                        "$src/ondavi~-help.pd" "$src/demo/ondavi~-demo.pd")
+                        "$src/ondavi~-help.pd" "$src/ondavi~-voices.pd" "$src/demo/ondavi~-demo.pd")
 ((${#clicks[@]} > 30)) || fail "only ${#clicks[@]} message boxes found"
 cat >"$scratch/guard.pd" <<'PATCH'
 #N canvas 0 0 300 200 12;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The `dek` target builds the package manager's archive: a valid zip holding
-# one top folder ondavi~/ with the built object (stripped), the help patch,
-# README and LICENSE; its objects list (one line: the class, a tab, the description of
+# one top folder ondavi~/ with the built object (stripped), the help and
+# voices patches, README and LICENSE; its objects list (one line: the class, a tab, the description of
 # the help patch's META); and its SHA-256.
 #   dek.sh BUILD_DIR SOURCE_DIR DEK_PATH STRIP
 . "$(dirname "$0")/lib.sh"
@@ -12,7 +12,7 @@ cmake --build "$build" --target dek >"$scratch/build.log" 2>&1 || fail "the dek 
 [ "$(head -c 4 "$dek" | od -An -tx1 | tr -d ' ')" = "504b0304" ] || fail "not a zip archive"
 unzip -tq "$dek" >"$scratch/build.log" 2>&1 || fail "the archive does not test clean" "$scratch/build.log"
 
-expected=$'ondavi~/LICENSE\nondavi~/README.md\nondavi~/ondavi~-help.pd\nondavi~/ondavi~.pd_linux'
+expected=$'ondavi~/LICENSE\nondavi~/README.md\nondavi~/ondavi~-help.pd\nondavi~/ondavi~-voices.pd\nondavi~/ondavi~.pd_linux'
 actual="$(unzip -Z1 "$dek" | grep -v '/$' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "archive layout differs: $(echo $actual)"
 [ -z "$(unzip -Z1 "$dek" | grep -v '^ondavi~/')" ] || fail "an entry lies outside ondavi~/"
@@ -25,5 +25,5 @@ description="$(sed -n 's/^#X text [0-9]* [0-9]* DESCRIPTION \(.*\), f [0-9]*;$/\
 [ "$(cat "$dek.txt")" = "ondavi~	$description" ] || fail "objects list: '$(cat "$dek.txt")' is not 'ondavi~<TAB>$description'"
 [ "$(wc -l <"$dek.txt")" -eq 1 ] || fail "the objects list is not one line"
 [ "$(cat "$dek.sha256")" = "$(sha256sum "$dek" | cut -d' ' -f1)" ] || fail "the .sha256 does not match"
-echo "dek: $(basename "$dek") with ondavi~/ and its four files (the object stripped, $(wc -c <"$scratch/packed.pd_linux") bytes)," \
+echo "dek: $(basename "$dek") with ondavi~/ and its five files (the object stripped, $(wc -c <"$scratch/packed.pd_linux") bytes)," \
      "objects list and SHA-256"

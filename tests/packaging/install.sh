@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the object (stripped; the build folder keeps it
-# whole), the help patch, README and LICENSE, and nothing else, into
+# whole), the help and voices patches, README and LICENSE, and nothing else, into
 # PREFIX/ondavi~/; with a user's ~/.local/lib/pd/extra as
 # the prefix Pd finds the object there by itself (no -path), and the
 # installed help patch opens cleanly.  A fresh configure with no options
@@ -13,7 +13,7 @@ build=$1 src=$2 strip=$3
 home="$scratch/home"
 folder="$home/.local/lib/pd/extra/ondavi~"
 cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >"$scratch/install.log" || fail "install failed" "$scratch/install.log"
-expected=$'LICENSE\nREADME.md\nondavi~-help.pd\nondavi~.pd_linux'
+expected=$'LICENSE\nREADME.md\nondavi~-help.pd\nondavi~-voices.pd\nondavi~.pd_linux'
 actual="$(cd "$folder" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "installed files differ: $(echo $actual)"
 expect_stripped_copy "$folder/ondavi~.pd_linux" "$build/ondavi~.pd_linux" "$strip"

@@ -56,7 +56,7 @@ FONTS = {8: (5, 10), 10: (6, 13), 12: (7, 15), 16: (10, 19), 24: (14, 29), 36: (
 # inlets, outlets of the classes these patches use; an unknown class fails
 # the check, so that a new one is looked up rather than guessed.
 IOLETS = {
-    'ondavi~': (3, 1), 'throw~': (1, 0), 'catch~': (0, 1), 'sig~': (1, 1),
+    'ondavi~': (3, 1), 'throw~': (1, 0), 'catch~': (0, 1), 'sig~': (1, 1), 'pdcontrol': (1, 1),
     'osc~': (2, 1), 'phasor~': (2, 1), '*~': (2, 1), '+~': (2, 1), '-~': (2, 1),
     'hip~': (2, 1), 'line~': (2, 1), 'vline~': (3, 1), 'exp~': (1, 1),
     'dac~': (2, 0), 'tabwrite~': (1, 0), 'tabreceive~': (1, 1), 'rfft~': (2, 2),

@@ -26,12 +26,9 @@ fail() {
 }
 
 # expect_clean_console LOGFILE: ondavi~ loaded, and nothing went wrong.
-# The help patch's voices window needs [snake~] (Pd 0.54 and later): in an
-# older Pd its boxes, and only they, may fail to create.
 expect_clean_console() {
   grep -q "ondavi~: creating look up tables" "$1" || fail "ondavi~ was not loaded" "$1"
-  sed -E '/^(verbose\(0\): )?snake~ (in|out) [0-9]+$/{N;/couldn.t create$/d}' "$1" >"$1.checked"
-  if grep -qiE "error|couldn't create" "$1.checked"; then
+  if grep -qiE "error|couldn't create" "$1"; then
     fail "Pd printed an error or could not create an object" "$1"
   fi
 }

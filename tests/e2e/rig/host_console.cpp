@@ -15,10 +15,24 @@ struct FailedCreation {
 
 const FailedCreation kForms[] = {
     {"verbose(0): ", "verbose(1): " + kFailed},  // Pd 0.53
+    {" ", "error: " + kFailed},                  // Pd 0.51
     {"", "error: " + kFailed},                   // Pd 0.54 on
 };
 
-const std::string kNoWatchdog = "disabling real-time priority due to missing pd-watchdog (";
+// Host lines that say nothing of the object: Pd 0.55 without its watchdog,
+// Pd 0.51's hint after a failed creation.
+const std::string kHostLines[] = {
+    "disabling real-time priority due to missing pd-watchdog (",
+    "verbose(4): ... you might be able to track this down from the Find menu.",
+};
+
+bool is_host_line(const std::string &line)
+{
+    for (const auto &start : kHostLines)
+        if (line.starts_with(start))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -28,7 +42,7 @@ std::vector<std::string> common_console(const std::vector<std::string> &printed)
 {
     std::vector<std::string> out;
     for (const auto &line : printed) {
-        if (line.starts_with(kNoWatchdog))
+        if (is_host_line(line))
             continue;
         bool host_line = false;
         // Pd prints the echo immediately before the failure line, so the
