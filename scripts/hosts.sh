@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares one of the hosts the object is tested in, once, into a cache
 # folder, and prints the command that runs it:
-#   scripts/hosts.sh NAME        # e.g. pd055, pd64, arm64, armhf, windows
+#   scripts/hosts.sh NAME        # e.g. pd055, pd64, arm64, armhf, windows, libpd
 # Each host has its own script, scripts/hosts/NAME.sh.  The cache is
 # $ONDAVI_HOSTS (default ~/.cache/ondavi/hosts); a host already prepared
 # there is not prepared again.

@@ -9,7 +9,8 @@
 # (docs/reliability.md).  Last, the packages of every platform, as the
 # package manager offers them and loaded in every host (scripts/packages.sh),
 # and the end-to-end suites in every Linux host from the unpacked Linux
-# archive (tests/packaging/packages_e2e.sh).
+# archive (tests/packaging/packages_e2e.sh).  scripts/test-libpd.sh plays
+# the object in libpd with many instances on many threads.
 #
 # Each stage is one line below (scripts/lib/stages.sh); each test label of
 # the `tests` build has a test preset of its name.  A failing stage does not
@@ -55,6 +56,9 @@ stage portable after "build portable" ctest --preset portable
 stage macos after "build tests" scripts/macos.sh build/tests/tests/ondavi_e2e
 stage "linux hosts" after "build tests" scripts/test-hosts.sh
 stage windows scripts/test-windows.sh
+# Many Pd instances on many threads in libpd, plainly and under the
+# sanitizers (its libpd built once into the hosts cache).
+stage libpd scripts/test-libpd.sh
 
 if [ "${CI:-}" = true ] || [ "${ONDAVI_RELIABILITY:-0}" = 1 ]; then
   stage fuzzing scripts/fuzz.sh

@@ -151,3 +151,21 @@ pd_through_own_loader() {
   [ -n "$loader" ] || { echo "hosts: no dynamic loader in $root" >&2; return 1; }
   echo "$loader --library-path $root/lib/$triple:$root/usr/lib/$triple $root/usr/lib/puredata/bin/pd"
 }
+
+# bookworm_pd_source DIR: Pd 0.53.1's source, from Debian 12's puredata
+# source package of this machine's own archive, unpacked into DIR once;
+# prints the folder of its m_pd.h (PD/src).  Needs dpkg-dev.
+pd_source_header() { find "$1" -maxdepth 3 -path '*/puredata-0.53.1*/src/m_pd.h' 2>/dev/null | head -n 1; }
+bookworm_pd_source() {
+  local dir=$1
+  if [ -z "$(pd_source_header "$dir")" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    private_apt "$dir/.apt" "deb-src $(debian_archive) bookworm main"
+    (cd "$dir" && apt-get "${apt_opts[@]}" source -qq puredata >/dev/null 2>&1) \
+      || { echo "hosts: apt-get source puredata failed" >&2; return 1; }
+    rm -rf "$dir/.apt"
+  fi
+  [ -n "$(pd_source_header "$dir")" ] || { echo "hosts: no Pd source in $dir" >&2; return 1; }
+  dirname "$(pd_source_header "$dir")"
+}

@@ -12,17 +12,7 @@ win_pd=pd
 install_missing gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 dpkg-dev make
 
 # Pd's source, from the source package of this machine's own archive.
-win_src() { find "$win_dir/src" -maxdepth 3 -path '*/puredata-0.53.1*/src/m_pd.h' 2>/dev/null | head -n 1; }
-if [ -z "$(win_src)" ]; then
-  rm -rf "$win_dir/src"
-  mkdir -p "$win_dir/src"
-  private_apt "$win_dir/apt" "deb-src $(debian_archive) bookworm main"
-  (cd "$win_dir/src" && apt-get "${apt_opts[@]}" source -qq puredata >/dev/null 2>&1) \
-    || { echo "hosts: apt-get source puredata failed" >&2; exit 1; }
-  rm -rf "$win_dir/apt"
-fi
-win_pdsrc="$(dirname "$(win_src)")"
-[ -f "$win_pdsrc/m_pd.h" ] || { echo "hosts: no Pd source in $win_dir/src" >&2; exit 1; }
+win_pdsrc="$(bookworm_pd_source "$win_dir/src")"
 
 # make skips what is built already (ONDAVI_JOBS: parallel jobs).
 make -s -j"${ONDAVI_JOBS:-$(nproc)}" -f "$here/hosts/windows.mk" PD_SRC="$win_pdsrc" \

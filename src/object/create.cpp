@@ -138,10 +138,9 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
     // The first live instance has the tables built before its record exists:
     // a build that runs out of memory then fails the creation with nothing to
     // undo, and the count stays 0 so that the next creation tries again.
-    if (ondavi_count == 0 && !ondavi_maketables())
+    if (!ondavi_addinstance())
         return nullptr;
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
-    ++ondavi_count;
     fill_record(x, *args);
     make_ports(x);
     return x;
@@ -152,6 +151,5 @@ void ondavi_delete(t_ondavi *x)
 {
     if (x)
         ondavi_voices_free(x);
-    if (--ondavi_count == 0)
-        ondavi_freetables();
+    ondavi_removeinstance();
 }

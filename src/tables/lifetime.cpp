@@ -1,16 +1,20 @@
 // The shared tables' lifetime: built when the first instance is created,
 // freed when the last one is deleted, never changed in between.
 //
-// The creation method calls ondavi_maketables while ondavi_count is 0 and
-// counts its instance only when the build succeeded; the host object's
-// ondavi_delete counts down and tears the tables down after the last
-// instance.
+// The creation method counts its instance with ondavi_addinstance, which
+// builds the tables while the count is 0 and counts the instance only when
+// the build succeeded; the host object's ondavi_delete counts down with
+// ondavi_removeinstance, which tears the tables down after the last
+// instance.  Both run under the table lock: with several Pd instances on
+// their own threads, a creation in one and the last deletion in another may
+// come at the same moment.
 #include "tables/lifetime.h"
 
 #include "numeric/host.h"
 #include "tables/banks.h"
 #include "tables/fastbuild.h"
 #include "tables/sine.h"
+#include "tables/tablelock.h"
 
 #include <cstddef>
 
@@ -89,4 +93,20 @@ void ondavi_freetables()
 {
     ondavi_host_post("ondavi~: deleting look up tables");
     ondavi_releasetables();
+}
+
+bool ondavi_addinstance()
+{
+    const auto guard = ondavi_locktables();
+    if (ondavi_count == 0 && !ondavi_maketables())
+        return false;
+    ++ondavi_count;
+    return true;
+}
+
+void ondavi_removeinstance()
+{
+    const auto guard = ondavi_locktables();
+    if (--ondavi_count == 0)
+        ondavi_freetables();
 }

@@ -20,7 +20,12 @@
 // and deletions leave the tables standing.  One input in 16384, chosen by a
 // hash of the whole input (so any input reproduces), ends by deleting the
 // anchor too: then the count must reach 0, every byte come back and every
-// table pointer be null, and re-creating the anchor must build afresh.
+// table pointer be null, and re-creating the anchor must build afresh.  In
+// a quarter of those (one input in 65536), four threads create, play and
+// delete instances at once in between, from none alive (their steps taken
+// from the input), as hosts with many Pd instances on many threads do: every
+// sample must be the single thread's, and the last deletion must leave
+// nothing.
 //
 // Work caps: "print" posts one line per harmonic, so it is sent only when
 // its count stays below 2048 (a "max" of 10^9 and "print 0" would post a
@@ -29,6 +34,7 @@
 // even one sample cost more than 2^17 sines.
 #include "fuzz_input.h"
 #include "host_double.h"
+#include "lifetime_threads.h"
 #include "object/ondavi.h"
 
 #include <algorithm>
@@ -45,6 +51,7 @@ constexpr size_t held_bytes = (1 + 4 * ONDAVI_NTABLES) * table_bytes + 4 * ONDAV
 constexpr size_t held_blocks = 1 + 4 * ONDAVI_NTABLES + 4;
 
 void *anchor = nullptr;
+std::vector<float> lifetime_reference;  // the concurrent steps' samples
 // The anchor's record as created: restored before every run, so that what
 // one run sends to it does not leak into the next.
 t_ondavi anchor_record;
@@ -284,16 +291,39 @@ void make_anchor()
     anchor_record = *static_cast<t_ondavi *>(anchor);
 }
 
-// Deleting the last instance frees everything, and only then.
-void tear_down_and_rebuild()
+void require_nothing_held()
 {
-    const size_t before = host::lines().size();
-    host::destroy(anchor);
     FUZZ_REQUIRE(ondavi_count == 0);
     FUZZ_REQUIRE(tables_absent());
     FUZZ_REQUIRE(host::bytes_outstanding() == 0 && host::blocks_outstanding() == 0);
+}
+
+// Four threads, four steps each, from the input's bytes.
+void run_concurrently(const uint8_t *data, size_t size)
+{
+    std::vector<std::vector<uint8_t>> plans(4);
+    for (size_t t = 0; t < plans.size(); ++t)
+        for (size_t step = 0; step < 4; ++step)
+            plans[t].push_back(size ? data[(t * 4 + step) % size] : 0);
+    host::clear_lines();
+    FUZZ_REQUIRE(host::run_lifetime_threads(plans, lifetime_reference));
+    require_nothing_held();
+    FUZZ_REQUIRE(host::bad_frees() == 0);
+    const host::TableLines tables = host::table_lines();
+    FUZZ_REQUIRE(tables.builds >= 1 && tables.builds == tables.teardowns && tables.last_teardown);
+    host::clear_lines();
+}
+
+// Deleting the last instance frees everything, and only then.
+void tear_down_and_rebuild(const uint8_t *data, size_t size, bool concurrently)
+{
+    const size_t before = host::lines().size();
+    host::destroy(anchor);
+    require_nothing_held();
     FUZZ_REQUIRE(host::lines().size() == before + 1);
     FUZZ_REQUIRE(host::lines().back().text == "ondavi~: deleting look up tables");
+    if (concurrently)
+        run_concurrently(data, size);
     make_anchor();
     FUZZ_REQUIRE(count_lines("ondavi~: creating look up tables") == 1);
 }
@@ -307,6 +337,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     FUZZ_REQUIRE(starts_with(host::lines()[0].text, "ondavi~: "));
     host::reset();
     make_anchor();
+    lifetime_reference = host::lifetime_reference();
+    host::clear_lines();
     return 0;
 }
 
@@ -336,8 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_REQUIRE(host::blocks_outstanding() == held_blocks);
     FUZZ_REQUIRE(host::bad_frees() == 0);
 
-    if (fnv1a(data, size) % 16384 == 0) {
-        tear_down_and_rebuild();
+    if (const uint32_t hash = fnv1a(data, size); hash % 16384 == 0) {
+        tear_down_and_rebuild(data, size, hash % 65536 == 0);
         check_new_lines();
     }
     return 0;

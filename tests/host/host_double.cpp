@@ -6,10 +6,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
 
+// Instances may be created and deleted on several threads at once (the
+// tests of the table lifetime with many Pd instances): what creation and
+// deletion call holds this lock.
+std::mutex g_lock;
 std::vector<host::Line> g_lines;
 std::unordered_map<void *, size_t> g_blocks;
 size_t g_bytes = 0, g_allocs = 0, g_bad_frees = 0, g_fail_at = 0;
@@ -73,6 +78,7 @@ t_symbol s_signal = {"signal", nullptr, nullptr};
 
 void post(const char *fmt, ...)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     va_list ap;
     va_start(ap, fmt);
     g_lines.push_back({host::Line::Post, vformat(fmt, ap)});
@@ -81,6 +87,7 @@ void post(const char *fmt, ...)
 
 void pd_error(const void *, const char *fmt, ...)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     va_list ap;
     va_start(ap, fmt);
     g_lines.push_back({host::Line::Error, vformat(fmt, ap)});
@@ -89,6 +96,7 @@ void pd_error(const void *, const char *fmt, ...)
 
 void *getbytes(size_t nbytes)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     ++g_allocs;
     if (g_fail_at && --g_fail_at == 0)
         return nullptr;
@@ -102,6 +110,7 @@ void *getbytes(size_t nbytes)
 
 void freebytes(void *x, size_t nbytes)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     auto it = g_blocks.find(x);
     if (it == g_blocks.end() || it->second != nbytes) {
         ++g_bad_frees;
@@ -114,6 +123,7 @@ void freebytes(void *x, size_t nbytes)
 
 t_symbol *gensym(const char *s)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     auto &table = symbols();
     auto it = table.find(s);
     if (it == table.end()) {
@@ -157,6 +167,7 @@ void class_addmethod(t_class *, t_method fn, t_symbol *sel, t_atomtype arg1, ...
 
 t_pd *pd_new(t_class *cls)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     ++g_objects;
     void *p = calloc(g_class_size, 1);
     auto *pd = static_cast<t_pd *>(p);
@@ -166,12 +177,14 @@ t_pd *pd_new(t_class *cls)
 
 t_inlet *inlet_new(t_object *, t_pd *, t_symbol *, t_symbol *)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     ++g_inlets;
     return reinterpret_cast<t_inlet *>(g_inlet_storage);
 }
 
 t_outlet *outlet_new(t_object *, t_symbol *)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     ++g_outlets;
     return reinterpret_cast<t_outlet *>(g_outlet_storage);
 }

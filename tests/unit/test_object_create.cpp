@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lifetime_threads.h"
 #include "object_support.h"
 
 namespace {
@@ -304,6 +305,39 @@ TEST_F(CreateTables, TableBuildOutOfMemoryFailsCreationCleanly)
     EXPECT_EQ(host::allocations(), 558u);
     EXPECT_NE(ondavi_sin_table, nullptr);
     host::destroy(x);
+}
+
+// Hosts with many Pd instances on many threads create and delete instances
+// in several of them at once: the count and the tables stay whole, every
+// sample is the one a single thread plays, and the last deletion frees
+// everything.  Eight threads start from no instance, so the first build
+// meets other creations and, as instances come and go, later builds meet
+// teardowns.
+TEST_F(CreateTables, CreationsAndDeletionsOnManyThreadsKeepTheTablesWhole)
+{
+    const std::vector<float> reference = host::lifetime_reference();
+    host::reset();
+    // A table build costs tens of times more under an emulator: fewer steps
+    // there.
+#ifdef ONDAVI_EMULATED
+    constexpr unsigned steps = 6;
+#else
+    constexpr unsigned steps = 24;
+#endif
+    std::vector<std::vector<uint8_t>> plans(8);
+    for (size_t t = 0; t < plans.size(); ++t)
+        for (unsigned step = 0; step < steps; ++step)
+            plans[t].push_back(static_cast<uint8_t>(step * 37 + t * 11));
+    EXPECT_TRUE(host::run_lifetime_threads(plans, reference));
+    EXPECT_EQ(ondavi_count, 0);
+    EXPECT_EQ(ondavi_sin_table, nullptr);
+    EXPECT_EQ(ondavi_sawwave_table, nullptr);
+    EXPECT_EQ(host::bytes_outstanding(), 0u);
+    EXPECT_EQ(host::bad_frees(), 0u);
+    const host::TableLines tables = host::table_lines();
+    EXPECT_GE(tables.builds, 1u);
+    EXPECT_EQ(tables.builds, tables.teardowns);
+    EXPECT_TRUE(tables.last_teardown);
 }
 
 }  // namespace
