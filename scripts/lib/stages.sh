@@ -63,10 +63,11 @@ after() {
 # stages_report: the stages' lines, the builds' times, the summary line;
 # fails if a stage failed.
 stages_report() {
-  local i passed=0 failed=0
+  local i passed=0 failed=0 width=12
+  for i in "${!stage_names[@]}"; do ((${#stage_names[i]} <= width)) || width=${#stage_names[i]}; done
   echo
   for i in "${!stage_names[@]}"; do
-    printf '%s: %-12s %s (%d s)\n' "$stages_prefix" "${stage_names[i]}" "${stage_results[i]}" "${stage_times[i]}"
+    printf '%s: %-*s %s (%d s)\n' "$stages_prefix" "$width" "${stage_names[i]}" "${stage_results[i]}" "${stage_times[i]}"
     if [ "${stage_results[i]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   done
   if ((${#stage_builds[@]})); then
