@@ -28,7 +28,7 @@ constexpr int blocks = samples / block;
 
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 const float frequencies[] = {20.0f, 110.0f, 1234.0f, 4321.0f};
-const char *const paths[] = {"plain", "baseline", "avx2"};
+const char *const paths[] = {"plain", "baseline", "avx2", "avx512"};
 
 void tables()
 {
@@ -89,16 +89,16 @@ void osc_like(benchmark::State &state, float f, bool swept, int length)
 void lanes_only(benchmark::State &state, float f, bool swept)
 {
     const std::vector<float> frequency = frequency_input(f, swept);
-    alignas(32) float phase[ONDAVI_CHUNK];
-    alignas(32) unsigned int count[ONDAVI_CHUNK];
-    alignas(32) uint32_t keep[ONDAVI_CHUNK];
+    alignas(64) float phase[ONDAVI_STRETCH];
+    alignas(64) unsigned int count[ONDAVI_STRETCH];
+    alignas(64) uint32_t keep[ONDAVI_STRETCH];
     const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
     double a = ONDAVI_WRAPBIAS;
     for (auto _ : state) {
         for (int b = 0; b < blocks; ++b) {
             bool uniform = false;
-            a = ondavi_lanes_fill(c, a, frequency.data() + b * block, block, phase, count, keep, ondavi_best_isa(),
-                                  uniform);
+            a = ondavi_firstpass(c, a, frequency.data() + b * block, block, phase, count, keep, ondavi_best_isa(),
+                                 uniform);
             benchmark::DoNotOptimize(phase);
             benchmark::DoNotOptimize(count);
             // Back into one cycle, as the routine's wrap at the block's end.
@@ -136,8 +136,8 @@ int register_all()
                     const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
                                               std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
                     benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
-                    for (int p = 0; p < 3; ++p) {
-                        if (p == 2 && !ondavi_cpu_has_avx2())
+                    for (int p = 0; p < 4; ++p) {
+                        if ((p == 2 && !ondavi_cpu_has_avx2()) || (p == 3 && !ondavi_cpu_has_avx512()))
                             continue;
                         benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept != 0,
                                                      static_cast<t_ondavi_path>(p), block);

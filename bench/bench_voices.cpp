@@ -108,7 +108,7 @@ void singles(benchmark::State &state, const char *name, bool exact, float f, int
         r.x_maxharmonics = ONDAVI_MAXHARMONICS;
         r.x_wave = evaluator(name, exact);
     }
-    const t_ondavi_path path = ondavi_best_isa() == t_ondavi_isa::avx2 ? t_ondavi_path::avx2 : t_ondavi_path::baseline;
+    const t_ondavi_path path = ondavi_best_path();
     for (auto _ : state) {
         for (int i = 0; i < samples; i += block)
             for (int k = 0; k < count; ++k)

@@ -17,7 +17,7 @@ if(ONDAVI_FUZZ)
   target_include_directories(ondavi_fuzz_bounds PUBLIC ${CMAKE_SOURCE_DIR}/tests/fuzz)
   target_compile_options(ondavi_fuzz_bounds PRIVATE ${ONDAVI_WARNINGS})
 
-  foreach(target waves perform messages voices)
+  foreach(target waves perform messages voices residual)
     add_executable(ondavi_fuzz_${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${target}.cpp)
     target_link_libraries(ondavi_fuzz_${target} PRIVATE ondavi_fuzz_bounds ondavi_core
                                                         ondavi_host_double m)

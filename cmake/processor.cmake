@@ -31,3 +31,13 @@ if(ONDAVI_X86)
 else()
   add_compile_definitions(ONDAVI_X86=0)
 endif()
+
+# The AVX-512 forms beside them (chosen at run time where the processor has
+# AVX-512 F, DQ and VL).  OFF leaves the AVX2 forms as the best, to measure
+# them on a processor that has both.
+option(ONDAVI_AVX512 "Build the AVX-512 forms (x86 processors)" ${ONDAVI_X86})
+if(ONDAVI_X86 AND ONDAVI_AVX512)
+  add_compile_definitions(ONDAVI_AVX512=1)
+else()
+  add_compile_definitions(ONDAVI_AVX512=0)
+endif()

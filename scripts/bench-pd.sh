@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The cost of ondavi~ in the real host, against Pd's own [osc~], in one of
 # two shapes:
-#   scripts/bench-pd.sh [DIR]            per sample of a single-channel object
-#   scripts/bench-pd.sh --voices [DIR]   per voice of many voices (Pd 0.54 or later)
-# DIR holds ondavi~.pd_linux (default build/perf: `cmake --preset perf &&
-# cmake --build --preset perf`).
+#   scripts/bench-pd.sh [DIR...]            per sample of a single-channel object
+#   scripts/bench-pd.sh --voices [DIR...]   per voice of many voices (Pd 0.54 or later)
+# Each DIR holds an ondavi~.pd_linux (default build/perf: `cmake --preset
+# perf && cmake --build --preset perf`).  With several, each configuration
+# runs every build's patch in the same alternation, and prints a line per
+# build (column build: its place in the list, from 0).
 #
 # Each measurement is one headless Pd run in batch mode (logical time runs as
 # fast as the CPU allows) of a patch of COUNT oscillators, or of their
@@ -41,8 +43,12 @@ cd "$(dirname "$0")/.."
 
 shape=single
 [[ ${1:-} == --voices ]] && { shape=voices; shift; }
-objdir=$(realpath "${1:-build/perf}")
-[[ -f "$objdir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $objdir" >&2; exit 1; }
+objdirs=()
+for dir in "${@:-build/perf}"; do
+    [[ -f "$dir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $dir" >&2; exit 1; }
+    objdirs+=("$(realpath "$dir")")
+done
+objdir=${objdirs[0]}
 SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5} RATE=${RATE:-44100}
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
 MODES=${MODES:-"approximate exact"}
@@ -119,7 +125,15 @@ patch() {
 
 printf '# %s=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
     "$(bench_machine)"
-printf "%-12s %-11s %6s $column_format %9s %9s %9s %8s %8s %7s %9s\n" wave mode freq "$column" \
+# run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
+run_build() {
+    local file=$1 k
+    k=$(basename "$file" .pd)
+    k=${k#ondavi.}
+    [[ $k =~ ^[0-9]+$ ]] && objdir=${objdirs[$k]}
+    bench_pd_run "$file"
+}
+printf "%-12s %-11s %6s $column_format %5s %9s %9s %9s %8s %8s %7s %9s\n" wave mode freq "$column" build \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for s in $SHAPES; do
     for freq in $FREQS; do
@@ -132,10 +146,17 @@ for s in $SHAPES; do
         for mode in $MODES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
-                patch "$work/ondavi.pd" "$s" "$freq" ondavi "ondavi~ $wave $nominal 1104 0 $approx"
-                bench_alternate "$REPS" bench_pd_run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
-                printf "%-12s %-11s %6s $column_format " "$wave" "$mode" "$freq" "$s"
-                bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$COUNT" "$SECONDS_LOGICAL" "$RATE"
+                builds=()
+                for k in "${!objdirs[@]}"; do
+                    patch "$work/ondavi.$k.pd" "$s" "$freq" ondavi "ondavi~ $wave $nominal 1104 0 $approx"
+                    builds+=("$work/ondavi.$k.pd")
+                done
+                bench_alternate "$REPS" run_build "${builds[@]}" "$work/osc.pd" "$work/empty.pd"
+                for k in "${!objdirs[@]}"; do
+                    printf "%-12s %-11s %6s $column_format %5s " "$wave" "$mode" "$freq" "$s" "$k"
+                    bench_figures "$work/ondavi.$k.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$COUNT" \
+                        "$SECONDS_LOGICAL" "$RATE"
+                done
             done
         done
     done

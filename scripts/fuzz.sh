@@ -5,7 +5,7 @@
 # property, a timeout, running out of memory).
 #
 # Usage: scripts/fuzz.sh [--report] [--collect | --no-build] [TARGET...]
-#        (targets: waves perform messages voices)
+#        (targets: waves perform messages voices residual)
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_FORKS     fuzzing processes per target (default 1); FUZZ_FORKS_<target>
 #                  overrides it for one target (FUZZ_FORKS_perform=6)
@@ -38,11 +38,11 @@ for arg in "$@"; do
     --report) report=1 ;;
     --collect) collect=1 ;;
     --no-build) nobuild=1 ;;
-    waves | perform | messages | voices) targets+=("$arg") ;;
+    waves | perform | messages | voices | residual) targets+=("$arg") ;;
     *) echo "fuzz.sh: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
-((${#targets[@]})) || targets=(waves perform messages voices)
+((${#targets[@]})) || targets=(waves perform messages voices residual)
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-1}
 parallel=${FUZZ_PARALLEL:-0}
@@ -142,7 +142,7 @@ if ((report)); then
     echo
     echo "| Target | Executions | Campaigns | Findings | New corpus inputs | Built from |"
     echo "|---|---|---|---|---|---|"
-    for t in waves perform messages; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
+    for t in waves perform messages voices residual; do [ -n "${old[$t]:-}" ] && echo "${old[$t]}"; done
   } | scripts/report-section.sh "$section"
 fi
 exit "$failed"

@@ -25,6 +25,8 @@ renders=(
   "pulse|ondavi~ pulse, width 0.5"  "pulse-approx|ondavi~ pulse, width 0.5, approximate"
   "pulse-width|ondavi~ pulse at 220 Hz, width swept from 0 to 1"
   "phasor-saw|naive saw from Pd's [phasor~]"
+  "sync-saw|ondavi~ -sync saw, master 220 Hz, ratio swept from 1 to 8"
+  "naive-sync-saw|naive sync saw, master 220 Hz, ratio swept from 1 to 8"
 )
 
 [ -f "$build/ondavi~.pd_linux" ] || { echo "render-demo: no ondavi~.pd_linux in $build" >&2; exit 1; }
@@ -51,7 +53,11 @@ for entry in "${renders[@]}"; do
   title="${entry#*|}"
   wav="$work/$name.wav"
   [ -s "$wav" ] || { cat "$work/pd.log" >&2; echo "render-demo: $name.wav was not written" >&2; exit 1; }
-  case "$name" in pulse-width) ;; *) title="$title: 20 Hz to 20 kHz in $seconds s" ;; esac
+  case "$name" in
+    pulse-width) ;;
+    *sync-saw) title="$title in $seconds s" ;;
+    *) title="$title: 20 Hz to 20 kHz in $seconds s" ;;
+  esac
   sox -V1 "$wav" -n spectrogram -x 1000 -y 513 -t "$title" -c "ondavi~ demo" -o "$work/$name.png"
 done
 

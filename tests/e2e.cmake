@@ -42,6 +42,7 @@ add_executable(ondavi_e2e
   e2e/rig_test.cpp
   e2e/scenario_pd.cpp
   e2e/scenario_reference.cpp
+  e2e/residual_test.cpp
   e2e/signal_test.cpp
   e2e/voices_test.cpp)
 target_link_libraries(ondavi_e2e PRIVATE ondavi_pd_rig ondavi_core ondavi_host_double GTest::gtest_main m)

@@ -2,29 +2,52 @@
 //
 // The plain path is the reference: one sample at a time, the phase, the
 // harmonic count and one call of the evaluator, in the order the routine is
-// defined.  The fast path computes the same samples a block at a time: first
-// every sample's phase and harmonic count (lanes.cpp), then the evaluator
-// over the whole block (the block forms), with the table choice made once
-// per harmonic count and, on processors with AVX2, eight samples per
-// instruction.  Every step keeps its precision, order and rounding, so the
-// two paths agree to the bit; the tests hold them to it.
+// defined.  The fast path computes the same samples a stretch at a time:
+// first every sample's phase and harmonic count (the first pass), then the
+// evaluator's block form over the whole stretch, with the table choice made
+// once per harmonic count and as many samples per instruction as the
+// processor's vectors hold.  Every step keeps its precision, order and
+// rounding, so the two paths agree to the bit; the tests hold them to it.
 //
-// The host object fills a t_ondavi_blockstate from its record and hands the
-// signal vectors over (object/perform.cpp); what comes back is the phase of
-// the next block and the Nyquist limit the block ran with.
+// One channel is one voice of the voices' loop (voices.h): the host object
+// fills a t_ondavi_blockstate from its record and hands the signal vectors
+// over; what comes back is the phase of the next block and the Nyquist limit
+// the block ran with.
 #pragma once
 
 #include "numeric/constants.h"
 #include "numeric/processor.h"
+#include "tables/banks.h"
 
 #include <cstdint>
 
+// ---------------------------------------------------------------- words
+//
+// lanes       the samples one vector instruction holds: 4, 8 or 16
+// stretch     up to ONDAVI_STRETCH samples of one voice (or of several laid
+//             end to end), which the first pass and a block form take at once
+// run         the lanes of a stretch that share one harmonic count
+// block form  an evaluator over a stretch: the kernel's, or one call per
+//             sample
+
 // ---------------------------------------------------------------- processors
 
-// The instruction sets the fast path is compiled for.  One binary carries
-// both and picks the better one once, from what the processor reports.
-enum class t_ondavi_isa { baseline, avx2 };
+// The instruction sets of the fast path.  One binary carries them all and
+// picks the best one once, from what the processor reports.
+enum class t_ondavi_isa { baseline, avx2, avx512 };
 t_ondavi_isa ondavi_best_isa();
+
+// ---------------------------------------------------------------- tables
+
+// The wavetables a block form reads: the points per cycle of every table (a
+// power of two; each table holds three guard points more) and one bank per
+// series.  The default set is the banks the evaluators read; another set of
+// the same partial sums may have longer tables.
+struct t_ondavi_tableset {
+    unsigned points;
+    float ***bank[ONDAVI_NBANKS];  // by series, as ondavi_banks
+};
+extern const t_ondavi_tableset ondavi_tables_default;
 
 // ---------------------------------------------------------------- one block
 
@@ -35,8 +58,8 @@ struct t_ondavi_blockconst {
     unsigned int maximum;  // the harmonic count's upper bound
 };
 
-// The evaluator a block runs: the function, and its catalogue entry
-// (ondavi_waveentry), by which the block forms are chosen.
+// The evaluator a block runs: the function, and its catalogue entry and
+// mode, by which the block form is chosen.
 struct t_ondavi_blockwave {
     t_wavefunc wave;
     int entry;         // catalogue index, -1 for an evaluator not listed there
@@ -50,13 +73,15 @@ struct t_ondavi_blockstate {
     unsigned int maximum;  // upper bound of the harmonic count
     t_ondavi_blockwave wave;
     float nyquist;  // out: sample rate * 0.5 - 1
+    const t_ondavi_tableset *tables = &ondavi_tables_default;
 };
 
 // Which way through a block: the reference, or the fast path with the given
 // instruction set.
-enum class t_ondavi_path { plain, baseline, avx2 };
+enum class t_ondavi_path { plain, baseline, avx2, avx512 };
 // The path the routine runs on this processor, chosen once.
 t_ondavi_path ondavi_best_path();
+t_ondavi_isa ondavi_isa_of(t_ondavi_path path);
 
 // The routine's per-block steps before any sample: the block constants from
 // the sample rate and the record's settings, and the Nyquist limit stored
@@ -69,21 +94,39 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
                           int n, t_ondavi_path path);
 
 // Both run one block after the per-block steps, from the biased accumulator
-// a, and return the accumulator after the last sample.
+// a, and return the accumulator after the last sample.  The fast one is one
+// voice of the voices' loop.
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
                           const float *width, float *out, int n);
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
-                         const float *width, float *out, int n, t_ondavi_isa isa);
+                         const float *width, float *out, int n, t_ondavi_isa isa,
+                         const t_ondavi_tableset &tables = ondavi_tables_default);
 
-// ---------------------------------------------------------------- lanes
+// ---------------------------------------------------------------- stretches
 
-// The samples of one stretch of a block after the first pass: phase and
-// harmonic count of each sample, and `keep`, all ones for a sample with a
-// positive frequency and 0 for a silent one (its output is +0).  These
-// three hold n entries rounded up to a multiple of 8, the extra ones silent;
-// in a uniform stretch only phase and count[0] are filled in.
-inline constexpr int ONDAVI_CHUNK = 256;  // a multiple of 8
-struct t_ondavi_lanes {
+// Samples of one stretch: the most, and the most lanes a vector holds, by
+// which every row of a stretch is padded.
+inline constexpr int ONDAVI_STRETCH = 256;
+inline constexpr int ONDAVI_MAXLANES = 16;
+static_assert(ONDAVI_STRETCH % ONDAVI_MAXLANES == 0, "a stretch holds whole vectors");
+
+// The phases of a stretch of one constant frequency, left for the block form
+// to take from the accumulator's low words instead of a row of phases:
+// sample 0 runs at a0, sample k at first + (k - 1) step (modulo 2^32), the
+// phase being the word times 2^-32 rounded once to single precision.
+struct t_ondavi_ramp {
+    uint32_t a0, first, step;
+    bool valid;  // false: the row of phases holds them
+};
+
+// One stretch after the first pass: phase, harmonic count and `keep` (all
+// ones for a sample with a positive frequency, 0 for a silent one, whose
+// output is +0) of each sample.  These three hold n entries rounded up to a
+// multiple of ONDAVI_PADLANES, the extra ones silent (the first pass pads
+// them to ONDAVI_MAXLANES); in a uniform stretch only phase and count[0] are
+// filled in.
+inline constexpr int ONDAVI_PADLANES = 8;
+struct t_ondavi_stretch {
     const float *phase;
     const unsigned int *count;
     const uint32_t *keep;
@@ -92,31 +135,45 @@ struct t_ondavi_lanes {
     int n;
     t_wavefunc wave;  // the evaluator, for samples computed one by one
     bool uniform;     // every sample sounding, all of one count
-    // Every phase is known to lie in [0, 1], as the routine's wrapped phases
-    // do; when false the block form looks for itself.
-    bool in_cycle = false;
+    // Every phase is a wrapped accumulator rounded to single precision, as
+    // the first pass leaves them: in [0, 1] and on the accumulator's grid.
+    // When false the block form looks for itself.
+    bool from_accumulator = false;
+    const t_ondavi_tableset *tables = &ondavi_tables_default;
+    // Rows of `ramp_length` lanes whose phases are ramps, one per row, in
+    // place of `phase`; null for a stretch of phases.  A ramp's row is
+    // uniform and holds whole vectors.
+    const t_ondavi_ramp *ramp = nullptr;
+    int ramp_length = 0;
 };
 
-// An evaluator run over a stretch of lanes.
-typedef void (*t_ondavi_blockfunc)(const t_ondavi_lanes &lanes);
-// The block form of an evaluator for the given instruction set, chosen by
-// its catalogue entry.  Evaluators that are not the catalogue's, and the
-// exact ones while the sine source is not the four-point sine, run one call
-// per sample.
-t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa);
+// An evaluator run over a stretch.
+typedef void (*t_ondavi_blockfunc)(const t_ondavi_stretch &stretch);
+
+// The block form of an evaluator for the given instruction set and tables,
+// chosen by its catalogue entry.  Evaluators that are not the catalogue's,
+// the exact ones while the sine source is not the four-point sine, and
+// tables of a size no kernel is built for, run one call per sample.
+t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa,
+                                    const t_ondavi_tableset &tables = ondavi_tables_default);
 // The same for an evaluator given by itself (its entry looked up).
 t_ondavi_blockfunc ondavi_blockwave(t_wavefunc wave, t_ondavi_isa isa);
-// One call of lanes.wave per sounding sample, +0 for a silent one.
-void ondavi_block_each(const t_ondavi_lanes &lanes);
-// The AVX2 block forms of the catalogue's entries; null where there are none
-// (a processor other than x86).
-t_ondavi_blockfunc ondavi_blockwave_avx2(unsigned entry, bool approximate);
-// The block forms of the catalogue's entries for any processor.
-t_ondavi_blockfunc ondavi_blockwave_portable(unsigned entry, bool approximate);
+// One call of stretch.wave per sounding sample, +0 for a silent one.
+void ondavi_block_each(const t_ondavi_stretch &stretch);
 
-// First pass over one stretch: phase, count and keep for every sample (and
-// the padding after them), from the biased accumulator a; returns the
+// The kernel's block forms of the catalogue's entries over the default
+// tables, one set per processor; null where a processor has none (AVX2 and
+// AVX-512 anywhere but x86).
+t_ondavi_blockfunc ondavi_blockform_portable(unsigned entry, bool approximate);
+t_ondavi_blockfunc ondavi_blockform_avx2(unsigned entry, bool approximate);
+t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate);
+
+// The first pass over one stretch: phase, count and keep for every sample
+// (and the padding after them), from the biased accumulator a; returns the
 // accumulator after the stretch, and in `uniform` whether every sample is
-// sounding and of one count.
-double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform);
+// sounding and of one count.  Given a ramp, a stretch of one constant
+// frequency and whole vectors leaves its phases there instead (ramp->valid),
+// with count[0].
+double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
+                        t_ondavi_ramp *ramp = nullptr);

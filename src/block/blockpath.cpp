@@ -1,19 +1,36 @@
 // The block path of the signal routine: the per-block steps, the plain path
-// one sample at a time, and the fast path, the first pass over a stretch of
-// samples (phases, counts) and then the evaluator over the whole stretch.
+// one sample at a time, and the fast path, one voice of the voices' loop.
 #include "block/block.h"
+#include "block/voices.h"
 
 #include "numeric/accumulator.h"
 
 t_ondavi_isa ondavi_best_isa()
 {
-    static const t_ondavi_isa best = ondavi_cpu_has_avx2() ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline;
+    static const t_ondavi_isa best = ondavi_cpu_has_avx512() ? t_ondavi_isa::avx512
+                                     : ondavi_cpu_has_avx2() ? t_ondavi_isa::avx2
+                                                             : t_ondavi_isa::baseline;
     return best;
+}
+
+t_ondavi_isa ondavi_isa_of(t_ondavi_path path)
+{
+    return path == t_ondavi_path::avx512 ? t_ondavi_isa::avx512
+           : path == t_ondavi_path::avx2 ? t_ondavi_isa::avx2
+                                         : t_ondavi_isa::baseline;
 }
 
 t_ondavi_path ondavi_best_path()
 {
-    return ondavi_best_isa() == t_ondavi_isa::avx2 ? t_ondavi_path::avx2 : t_ondavi_path::baseline;
+    switch (ondavi_best_isa()) {
+    case t_ondavi_isa::avx512:
+        return t_ondavi_path::avx512;
+    case t_ondavi_isa::avx2:
+        return t_ondavi_path::avx2;
+    case t_ondavi_isa::baseline:
+        break;
+    }
+    return t_ondavi_path::baseline;
 }
 
 double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
@@ -40,25 +57,29 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
 }
 
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
-                         const float *width, float *out, int n, t_ondavi_isa isa)
+                         const float *width, float *out, int n, t_ondavi_isa isa, const t_ondavi_tableset &tables)
 {
-    // Scratch for one stretch lives on the stack: nothing is allocated per
+    // One voice's scratch lives on the stack: nothing is allocated per
     // block, and a long block is taken a stretch at a time.
-    alignas(32) float phase[ONDAVI_CHUNK];
-    alignas(32) unsigned int count[ONDAVI_CHUNK];
-    alignas(32) uint32_t keep[ONDAVI_CHUNK];
-    const t_ondavi_blockfunc block = ondavi_blockform(wave, isa);
-    for (int start = 0; start < n; start += ONDAVI_CHUNK) {
-        const int length = n - start < ONDAVI_CHUNK ? n - start : ONDAVI_CHUNK;
-        // The stretch's frequencies are all read here, before its outputs
-        // are written, so the output may share the frequency buffer.
-        bool uniform = false;
-        a = ondavi_lanes_fill(c, a, frequency + start, length, phase, count, keep, isa, uniform);
-        // Every phase the first pass leaves is a wrapped accumulator rounded
-        // to single precision: in [0, 1].
-        block({phase, count, keep, width + start, out + start, length, wave.wave, uniform, true});
-    }
-    return a;
+    alignas(64) unsigned char memory[ondavi_voices_scratchbytes(1, ONDAVI_STRETCH)];
+    t_ondavi_voicescratch scratch = ondavi_voices_layout(memory, 1, n, false);
+    scratch.a[0] = a;
+    t_ondavi_voiceblock b;
+    b.c = c;
+    b.wave = wave;
+    b.voices = 1;
+    b.n = n;
+    b.frequency = frequency;
+    b.frequency_stride = 0;
+    b.width = width;
+    b.width_stride = 0;
+    b.out = out;
+    b.out_stride = 0;
+    b.phase = nullptr;
+    b.scratch = &scratch;
+    b.tables = &tables;
+    ondavi_voices_run(b, isa);
+    return scratch.a[0];
 }
 
 t_ondavi_blockconst ondavi_block_constants(t_ondavi_blockstate &s, float sr)
@@ -82,7 +103,6 @@ void ondavi_block_perform(t_ondavi_blockstate &s, float sr, const float *frequen
     if (path == t_ondavi_path::plain)
         a = ondavi_block_plain(s.wave.wave, c, a, frequency, width, out, n);
     else
-        a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n,
-                              path == t_ondavi_path::avx2 ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
+        a = ondavi_block_fast(s.wave, c, a, frequency, width, out, n, ondavi_isa_of(path));
     s.phase = ondavi_wrap(a);
 }

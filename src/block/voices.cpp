@@ -3,25 +3,11 @@
 #include "block/voices.h"
 #include "numeric/accumulator.h"
 #include "waves/catalogue.h"
+#include "waves/tablechoice.h"
 
 #include <cstring>
 
 namespace {
-
-int stretch_of(int n) { return n < ONDAVI_CHUNK ? (n > 0 ? n : 1) : ONDAVI_CHUNK; }
-
-// The scratch pieces in order, each rounded up to 32 bytes.
-struct t_sizes {
-    size_t marks, width, out, a, uniform;
-};
-t_sizes sizes_of(int voices, int n)
-{
-    const size_t v = static_cast<size_t>(voices > 0 ? voices : 1), stretch = static_cast<size_t>(stretch_of(n));
-    const auto round = [](size_t b) { return (b + 31) / 32 * 32; };
-    // The rows are padded to whole vectors after the last one: + 8.
-    return {round((v * stretch + 8) * sizeof(float)), round(v * stretch * sizeof(float)),
-            round((ONDAVI_CHUNK + 8) * sizeof(float)), round(v * sizeof(double)), round(v * sizeof(bool))};
-}
 
 // Only the pulse reads the width: the block forms of the catalogue's other
 // waveforms read none, so their widths need no copy.
@@ -35,44 +21,87 @@ bool reads_width(const t_ondavi_blockwave &wave)
 // row padded to whole vectors; the next voice's row overwrites the padding,
 // and the scratch has room for the last one's.  A uniform row (every sample
 // sounding, of one count) holds its phases and count[0] only.
-void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa)
+// With `ramps` a row of one constant frequency leaves its phases as a ramp
+// for the block form to compute (only the kernel's forms take ramps).
+void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa, bool ramps)
 {
     t_ondavi_voicescratch &s = *b.scratch;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         bool uniform = false;
-        s.a[v] = ondavi_lanes_fill(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
-                                   s.count + row, s.keep + row, isa, uniform);
+        s.a[v] = ondavi_firstpass(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
+                                  s.count + row, s.keep + row, isa, uniform, ramps ? s.ramp + v : nullptr);
         s.uniform[v] = uniform;
+        if (!ramps)
+            s.ramp[v].valid = false;
     }
 }
 
 // The voices from v0 on that one call of a block form takes: uniform rows
-// of one count, or rows filled sample by sample, up to ONDAVI_CHUNK lanes.
+// of one count, or rows filled sample by sample, up to ONDAVI_STRETCH lanes.
 int group_of(const t_ondavi_voicescratch &s, int v0, int voices, int length)
 {
-    const int most = ONDAVI_CHUNK / length;
+    const int most = ONDAVI_STRETCH / length;
     const unsigned int count = s.count[static_cast<ptrdiff_t>(v0) * length];
     int v = v0 + 1;
-    while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] &&
+    while (v < voices && v - v0 < most && s.uniform[v] == s.uniform[v0] && s.ramp[v].valid == s.ramp[v0].valid &&
            (!s.uniform[v] || s.count[static_cast<ptrdiff_t>(v) * length] == count))
         ++v;
     return v - v0;
 }
 
-}  // namespace
-
-size_t ondavi_voices_scratchbytes(int voices, int n)
+// What of a count a block form reads: the approximate forms only its table,
+// so voices of different counts and one table share a call.
+unsigned int form_key(const t_ondavi_blockwave &wave, unsigned int count)
 {
-    const t_sizes z = sizes_of(voices, n);
-    return 3 * z.marks + z.width + z.out + z.a + z.uniform + 32;  // + 32: room to align the start
+    return wave.approximate ? ondavi_floortable_of(count) : count;
 }
 
-t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
+// Voices whose rows are ramps need no rows at all, only their ramps and
+// count: those of one key are gathered from the whole instance into calls of
+// up to ONDAVI_STRETCH lanes, their values then copied to their channels.
+// The pulse, which reads each voice's widths, keeps to neighbours.
+void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length)
 {
-    const t_sizes z = sizes_of(voices, n);
-    std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
-    auto at = (reinterpret_cast<uintptr_t>(memory) + 31) & ~uintptr_t{31};
+    t_ondavi_voicescratch &s = *b.scratch;
+    const int most = ONDAVI_STRETCH / length;
+    for (int v = 0; v < b.voices; ++v)
+        if (s.ramp[v].valid)
+            s.key[v] = form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]);
+    for (int v0 = 0; v0 < b.voices; ++v0) {
+        if (s.taken[v0] || !s.ramp[v0].valid)
+            continue;
+        const unsigned int *count = s.count + static_cast<ptrdiff_t>(v0) * length;
+        const unsigned int key = form_key(b.wave, *count);
+        int members = 0;
+        for (int v = v0; v < b.voices && members < most; ++v)
+            if (!s.taken[v] && s.ramp[v].valid &&
+                form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]) == key) {
+                s.taken[v] = true;
+                s.gathered[members] = s.ramp[v];
+                s.member[members++] = v;
+            }
+        // Straight into the output when the voices are neighbours whose
+        // channels lie end to end.
+        const bool neighbours = s.member[members - 1] - v0 == members - 1;
+        const bool direct = members == 1 || (neighbours && b.out_stride == length);
+        block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
+               b.wave.wave, true, true, b.tables, s.gathered, length});
+        if (!direct)
+            for (int j = 0; j < members; ++j)
+                std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
+                            static_cast<size_t>(length) * sizeof(float));
+    }
+}
+
+}  // namespace
+
+t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool clear)
+{
+    const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
+    if (clear)
+        std::memset(memory, 0, ondavi_voices_scratchbytes(voices, n));
+    auto at = (reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t{63};
     const auto take = [&at](size_t bytes) {
         void *p = reinterpret_cast<void *>(at);
         at += bytes;
@@ -86,8 +115,13 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n)
     s.out = static_cast<float *>(take(z.out));
     s.a = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
+    s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
+    s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
+    s.member = static_cast<int *>(take(z.member));
+    s.key = static_cast<unsigned int *>(take(z.member));
+    s.taken = static_cast<bool *>(take(z.uniform));
     s.voices = voices;
-    s.stretch = stretch_of(n);
+    s.stretch = ondavi_voices_stretch(n);
     return s;
 }
 
@@ -96,31 +130,54 @@ void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     t_ondavi_voicescratch &s = *b.scratch;
     for (int v = 0; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
-    const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa);
-    const bool widths = reads_width(b.wave);
+    ondavi_voices_run(b, isa);
+    for (int v = 0; v < b.voices; ++v)
+        b.phase[v] = ondavi_wrap(s.a[v]);
+}
+
+void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const t_ondavi_blockfunc block = ondavi_blockform(b.wave, isa, *b.tables);
+    // One voice reads its width where it is; several read theirs laid end
+    // to end, as their rows are.
+    const bool widths = reads_width(b.wave) && b.voices > 1;
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
-        fill_stretch(b, start, length, isa);
+        fill_stretch(b, start, length, isa, block != ondavi_block_each);
+        if (b.voices == 1) {
+            // One voice: its own call, straight into its output.
+            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
+                   b.tables, s.ramp[0].valid ? s.ramp : nullptr, length});
+            continue;
+        }
         if (widths)
             for (int v = 0; v < b.voices; ++v)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
                             static_cast<size_t>(length) * sizeof(float));
-        // Voices laid end to end, as many as one call of a block form takes.
+        for (int v = 0; v < b.voices; ++v)
+            s.taken[v] = false;
+        if (!reads_width(b.wave))
+            run_ramps(b, block, start, length);
+        // The other voices laid end to end, as many as one call of a block
+        // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
             count = group_of(s, v0, b.voices, length);
+            if (s.taken[v0])
+                continue;
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
-            block({s.phase + row, s.count + row, s.keep + row, s.width + row, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true});
+            const float *width = b.voices == 1 ? b.width + start : s.width + row;
+            const bool ramps = s.ramp[v0].valid;
+            block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
+                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,
                                 static_cast<size_t>(length) * sizeof(float));
         }
     }
-    for (int v = 0; v < b.voices; ++v)
-        b.phase[v] = ondavi_wrap(s.a[v]);
 }

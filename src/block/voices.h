@@ -21,22 +21,56 @@
 // Scratch of one instance's voices, laid out by ondavi_voices_layout in one
 // block the caller obtains at DSP set-up (nothing is allocated per block).
 struct t_ondavi_voicescratch {
-    float *phase;  // voices x stretch, plus 8
+    float *phase;  // voices x stretch, plus ONDAVI_MAXLANES
     unsigned int *count;
     uint32_t *keep;
-    float *width;   // voices x stretch
-    float *out;     // one call of a block form: ONDAVI_CHUNK + 8
-    double *a;      // the voices' biased accumulators
-    bool *uniform;  // per voice: its row of the stretch is uniform
-    int voices;     // what the scratch was laid out for
+    float *width;             // voices x stretch
+    float *out;               // one call of a block form: ONDAVI_STRETCH
+    double *a;                // the voices' biased accumulators
+    bool *uniform;            // per voice: its row of the stretch is uniform
+    t_ondavi_ramp *ramp;      // per voice: its row's phases, when a ramp
+    t_ondavi_ramp *gathered;  // the ramps of one call's voices
+    int *member;              // and those voices
+    unsigned int *key;        // per voice with a ramp: what its form reads of its count
+    bool *taken;              // per voice: run in this stretch already
+    int voices;               // what the scratch was laid out for
     int stretch;
 };
 
+// The stretch of blocks of n samples: the block itself up to ONDAVI_STRETCH.
+constexpr int ondavi_voices_stretch(int n) { return n < ONDAVI_STRETCH ? (n > 0 ? n : 1) : ONDAVI_STRETCH; }
+
+// The scratch pieces in order, each rounded up to 64 bytes.
+struct t_ondavi_scratchsizes {
+    size_t marks, width, out, a, uniform, ramp, member;
+};
+constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
+{
+    const size_t v = static_cast<size_t>(voices > 0 ? voices : 1);
+    const size_t stretch = static_cast<size_t>(ondavi_voices_stretch(n));
+    const auto round = [](size_t b) { return (b + 63) / 64 * 64; };
+    // The rows are padded to whole vectors after the last one.
+    return {round((v * stretch + ONDAVI_MAXLANES) * sizeof(float)),
+            round(v * stretch * sizeof(float)),
+            round(ONDAVI_STRETCH * sizeof(float)),
+            round(v * sizeof(double)),
+            round(v * sizeof(bool)),
+            round(v * sizeof(t_ondavi_ramp)),
+            round(v * sizeof(int))};
+}
+
 // Bytes of scratch for `voices` voices in blocks of n samples.
-size_t ondavi_voices_scratchbytes(int voices, int n);
-// Lays the scratch out over `bytes` obtained for (voices, n); the memory
-// needs no alignment beyond the host's allocator's 8 bytes.
-t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n);
+constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
+{
+    const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
+    // Two of the flags', the ramps' and the members' pieces: uniform and
+    // taken, ramp and gathered, member and key; + 64: room to align the start.
+    return 3 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + 64;
+}
+// Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
+// `clear` is false; the memory needs no alignment beyond the host's
+// allocator's 8 bytes.
+t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool clear = true);
 
 // One block of all voices.  Channel v of a signal starts at base + v *
 // stride (the host lays a multichannel signal out as channels of n samples
@@ -56,5 +90,9 @@ struct t_ondavi_voiceblock {
     ptrdiff_t out_stride;
     double *phase;
     t_ondavi_voicescratch *scratch;
+    const t_ondavi_tableset *tables = &ondavi_tables_default;
 };
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa);
+// The same from the voices' biased accumulators in the scratch (its `a`),
+// which it leaves there after the block; phase is not read.
+void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa);

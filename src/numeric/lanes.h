@@ -3,15 +3,17 @@
 // they serve a single float or double and the compiler's generic vectors of
 // them (each vector lane the same IEEE operation as the scalar).
 //
-// The templates themselves live in lanes.inc: this header includes it once,
-// at namespace scope, for the scalar and portable code; the AVX2 block forms
-// include it again inside their AVX2 region and an unnamed namespace, so that
-// their copy is compiled for AVX2 (anything else would call code without AVX
-// with AVX vectors) and stays private to that file.
+// The templates themselves live in an .inc of the same name: this header
+// includes it once, at namespace scope, for the scalar and portable code;
+// the AVX2 and AVX-512 block forms include it again inside their target
+// region and an unnamed namespace, so that their copy is compiled for their
+// processor (anything else would call code without AVX with AVX vectors) and
+// stays private to that file.
 #pragma once
 
 #include "numeric/constants.h"
 
+#include <cstdint>
 #include <type_traits>
 
 // The bias split covers 2048 phase in [-ONDAVI_SPLITRANGE, ONDAVI_SPLITRANGE):
@@ -30,5 +32,21 @@ inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
 // float nearest 0.1666667, not the double nearest 1/6: the read is fixed to
 // the bit with this one.
 inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
+
+// The lanes of one vector: W floats, int32_t and uint32_t, the compiler's generic
+// vectors (each lane the scalar IEEE operation).  The double-precision steps
+// run on halves, H of W / 2 floats widened to D of W / 2 doubles: a register
+// of the processor's, where a vector of W doubles would be two, which the
+// compiler handles worse (it spills them).  The block kernel is written
+// over this type.
+template <int W>
+struct t_ondavi_lanes {
+    static constexpr int width = W;
+    typedef float F __attribute__((vector_size(W * sizeof(float))));
+    typedef int32_t I __attribute__((vector_size(W * sizeof(int32_t))));
+    typedef uint32_t U __attribute__((vector_size(W * sizeof(uint32_t))));
+    typedef float H __attribute__((vector_size(W / 2 * sizeof(float))));
+    typedef double D __attribute__((vector_size(W / 2 * sizeof(double))));
+};
 
 #include "numeric/lanes.inc"

@@ -1,5 +1,6 @@
-// Which processor family the code is compiled for: the AVX2 forms of the
-// block path and of the fast table build exist on x86 only; elsewhere (ARM,
+// Which processor family the code is compiled for: the AVX2 and AVX-512
+// forms of the block path and the AVX2 forms of the fast table build exist
+// on x86 only; elsewhere (ARM,
 // say) the portable forms serve alone.  The build may set ONDAVI_X86 to 0 or
 // 1; by default it follows the compiler's target.  Every x86-only piece of
 // the code tests this one macro.
@@ -11,6 +12,12 @@
 #else
 #define ONDAVI_X86 0
 #endif
+#endif
+
+// The AVX-512 forms are built unless the build sets ONDAVI_AVX512 to 0 (to
+// measure the AVX2 forms on a processor that has both, say).
+#ifndef ONDAVI_AVX512
+#define ONDAVI_AVX512 ONDAVI_X86
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,6 +32,7 @@
 struct t_ondavi_cpu {
     bool avx2 = false;
     bool fma = false;
+    bool avx512 = false;  // F, DQ and VL, and the system saves the registers
 };
 
 inline t_ondavi_cpu ondavi_cpu_features()
@@ -42,7 +50,13 @@ inline t_ondavi_cpu ondavi_cpu_features()
     if ((low & 6u) != 6u)
         return cpu;
     cpu.fma = (c & fma) != 0;
-    cpu.avx2 = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & avx2) != 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+        return cpu;
+    cpu.avx2 = (b & avx2) != 0;
+    // AVX-512 F (bit 16), DQ (17) and VL (31), and XCR0's opmask and upper
+    // register state (bits 5 to 7).
+    const unsigned avx512 = (1u << 16) | (1u << 17) | (1u << 31);
+    cpu.avx512 = cpu.avx2 && (b & avx512) == avx512 && (low & 0xe0u) == 0xe0u;
 #endif
     return cpu;
 }
@@ -53,6 +67,17 @@ inline bool ondavi_cpu_has_avx2()
 {
 #if ONDAVI_X86
     static const bool has = ondavi_cpu_features().avx2;
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The same for AVX-512 F, DQ and VL; false where its forms are not built.
+inline bool ondavi_cpu_has_avx512()
+{
+#if ONDAVI_X86 && ONDAVI_AVX512
+    static const bool has = ondavi_cpu_features().avx512;
     return has;
 #else
     return false;

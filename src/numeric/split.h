@@ -4,8 +4,9 @@
 //
 // Inline because it sits in the evaluators' per-sample path.  The scalar
 // split below is the reference; the block forms split whole vectors of
-// phases with ondavi_split_positive (numeric/lanes.inc), which gives the same
-// index and fraction wherever 2048 phase lies in [0, 2^31).
+// phases with ondavi_split_positive, which gives the same index and fraction
+// wherever 2048 phase lies in [0, 2^31), and take this one lane by lane
+// elsewhere.
 #pragma once
 
 #include "numeric/constants.h"
@@ -48,11 +49,7 @@ inline t_ondavi_biassplit ondavi_biassplit(double v)
 inline t_ondavi_split ondavi_phasesplit(float phase)
 {
     // The bias split only covers [-2^19, 2^19), one table position per 2^-11
-    // cycle: beyond it, first take whole periods of 2048 positions off.  (The
-    // AVX2 block forms keep an eight-lane copy of these steps for phases
-    // outside the short split's range, split8_any in
-    // block/blockwave_avx2.cpp; tests/unit/test_fastpath_lanes.cpp holds the
-    // two equal at phases far outside one cycle.)
+    // cycle: beyond it, first take whole periods of 2048 positions off.
     constexpr float range = ONDAVI_SPLITRANGE;
     float s = phase * static_cast<float>(ONDAVI_TABSIZE);  // exact: a power of two
     if (!std::isfinite(s))

@@ -8,8 +8,10 @@
 // that they agree to the bit.
 #pragma once
 
+#include "numeric/constants.h"
+
 // The four series, in the order their banks are obtained, filled and
-// returned (tables/banks.h).
+// returned.
 enum class t_ondavi_series : unsigned { saw, triangle, square, sawtriangle };
 
 namespace ondavi_terms {
@@ -22,14 +24,30 @@ inline constexpr double eight_over_pi2 = 0.8105694691387022;
 // per term or once per harmonic.
 inline double reciprocal(unsigned k) { return 1.0 / static_cast<double>(k); }
 
+// 1/k for the counts of the banks and a little beyond, divided once at
+// compile time (correctly rounded, as the division at run time): the block
+// forms take them once per harmonic count and block.
+inline constexpr unsigned reciprocal_count = ONDAVI_MAXHARMONICS + 32;
+struct t_reciprocals {
+    double of[reciprocal_count];
+};
+inline constexpr t_reciprocals reciprocals = [] {
+    t_reciprocals r{};
+    for (unsigned k = 1; k < reciprocal_count; ++k)
+        r.of[k] = 1.0 / static_cast<double>(k);
+    return r;
+}();
+inline double reciprocalof(unsigned k) { return k < reciprocal_count ? reciprocals.of[k] : reciprocal(k); }
+
 // k^2 formed in single precision (exact for k up to 4096), widened.
 inline double squared(float kf) { return static_cast<double>(kf * kf); }
 
 // The terms and the scale steps are templates so that the fast build and the
 // block forms can run them on vectors of doubles (GCC vector types: each lane
 // the same IEEE operation as a scalar double); the partial sums run them on
-// double.  They live in terms.inc, which this namespace includes; the AVX2
-// block forms include it again in their own AVX2 region (see numeric/lanes.h).
+// double.  They live in an .inc beside this header, which this namespace
+// includes; the block forms of each processor include it again in their own
+// target region, as the lane templates.
 
 #include "numeric/terms.inc"
 

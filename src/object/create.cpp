@@ -17,6 +17,7 @@ namespace {
 // The creation arguments after parsing, before anything is allocated.
 struct t_ondavi_args {
     t_symbol *name;
+    t_ondavi_flags flags;
     float frequency = 0;
     float maximum = ONDAVI_MAXHARMONICS;
     float cutoff = 0;
@@ -44,6 +45,12 @@ int approximate_flag(float v)
 // nothing then.  Arguments after the fifth are ignored.
 std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
 {
+    // Flags stand before the waveform name; the arguments after them are
+    // counted from the name, as in a list without flags.
+    t_ondavi_flags flags;
+    const int taken = ondavi_takeflags(argc, argv, flags);
+    argc -= taken;
+    argv += taken;
     // The two type messages below are the object's fixed console texts: they
     // list five of the six names (no sawtriangle), and stay so.
     if (argc < 1) {
@@ -56,7 +63,7 @@ std::optional<t_ondavi_args> parse_args(int argc, const t_atom *argv)
                           "triangle, pulse)");
         return std::nullopt;
     }
-    t_ondavi_args args{atom_getsymbol(&argv[0])};
+    t_ondavi_args args{atom_getsymbol(&argv[0]), flags};
     if (argc >= 2) {
         if (!is_float(argv[1])) {
             pd_error(nullptr, "ondavi~: second argument must be a float: initial frequency");
@@ -115,8 +122,9 @@ void fill_record(t_ondavi *x, const t_ondavi_args &args)
     x->x_maxharmonics = ondavi::saturate_unsigned(args.maximum);
     x->x_approximate = args.approximate;
     x->x_type = args.name;
-    x->x_wave = creation_wave(args.name, x->x_approximate);
+    ondavi_setwave(x, creation_wave(args.name, x->x_approximate));
     x->x_phase = 0;
+    x->x_flags = args.flags;
     // The voices' fields stay as the host's zeroed record has them: one
     // voice, nothing held until a DSP set-up with more.
 }
@@ -125,6 +133,11 @@ void make_ports(t_ondavi *x)
 {
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_float, gensym("ft1"));
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
+    // The flags' inlets after the three: the master's phase, then the offset.
+    if (x->x_flags.sync)
+        inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
+    if (x->x_flags.pm)
+        inlet_new(&x->x_obj, &x->x_obj.ob_pd, &s_signal, &s_signal);
     outlet_new(&x->x_obj, gensym("signal"));
 }
 
@@ -138,7 +151,7 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
     // The first live instance has the tables built before its record exists:
     // a build that runs out of memory then fails the creation with nothing to
     // undo, and the count stays 0 so that the next creation tries again.
-    if (!ondavi_addinstance())
+    if (!ondavi_addinstance(args->flags.sync || args->flags.pm))
         return nullptr;
     auto *x = reinterpret_cast<t_ondavi *>(pd_new(ondavi_class));
     fill_record(x, *args);
@@ -149,7 +162,9 @@ void *ondavi_new(t_symbol *, int argc, t_atom *argv)
 // The last live instance takes the shared tables with it.
 void ondavi_delete(t_ondavi *x)
 {
-    if (x)
+    if (x) {
         ondavi_voices_free(x);
+        ondavi_residual_free(x);
+    }
     ondavi_removeinstance();
 }

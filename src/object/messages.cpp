@@ -20,7 +20,7 @@ void ondavi_type(t_ondavi *x, t_symbol *name)
 {
     x->x_type = name;
     if (const t_ondavi_wave *wave = ondavi_findwave(name))
-        x->x_wave = ondavi_selectwave(wave, x->x_approximate);
+        ondavi_setwave(x, ondavi_selectwave(wave, x->x_approximate));
     else
         pd_error(nullptr, "ondavi~: Uknown type %s, leaving as is", name->s_name);  // "Uknown": fixed text
 }
@@ -64,5 +64,5 @@ void ondavi_approximate(t_ondavi *x, t_floatarg flag)
     if (old == approximate)
         return;
     if (const t_ondavi_wave *wave = ondavi_findwave(x->x_type))
-        x->x_wave = ondavi_selectwave(wave, approximate);
+        ondavi_setwave(x, ondavi_selectwave(wave, approximate));
 }

@@ -28,10 +28,12 @@
 
 #include <m_pd.h>
 
+#include "block/residual.h"
 #include "block/voices.h"
 #include "numeric/constants.h"
 #include "numeric/interp.h"
 #include "numeric/split.h"
+#include "object/flags.h"
 #include "object/samples.h"
 #include "tables/banks.h"
 #include "tables/lifetime.h"
@@ -53,7 +55,10 @@ struct t_ondavi {
     int x_approximate;            // nonzero: table-only evaluators
     t_symbol *x_type;             // the waveform name last given
     t_wavefunc x_wave;            // the current evaluator
-    // Voices, where the host has multichannel signals (object/voices.cpp):
+    // x_wave's catalogue entry and mode, set with it (ondavi_setwave), which
+    // the block path reads to choose its block form.
+    t_ondavi_blockwave x_form;
+    // Voices, where the host has multichannel signals:
     // one per channel of the frequency signal, sized at DSP set-up.  Voice
     // 0's phase is x_phase; a record of zeros is one voice.
     int x_voices;           // voices of the DSP chain; 0 or 1: one
@@ -64,10 +69,15 @@ struct t_ondavi {
     void *x_scratch;        // the voices' scratch, x_scratchbytes long,
     size_t x_scratchbytes;  // laid out in x_voicework
     t_ondavi_voicescratch x_voicework;
-    // The double-precision host's conversion scratch (object/samples.h),
+    // The double-precision host's conversion scratch,
     // x_hostcount floats, sized at DSP set-up; null in Pd.
     float *x_hostsamples;
     size_t x_hostcount;
+    // The creation flags given before the waveform name (object/flags.h).
+    t_ondavi_flags x_flags;
+    // The sync and phase-modulation modes' state (object/residual.cpp),
+    // sized at DSP set-up; null in the default mode.
+    struct t_ondavi_residuals *x_residual;
 };
 
 extern t_class *ondavi_class;
@@ -81,12 +91,23 @@ void ondavi_dsp(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform(t_int *w);
 
 void ondavi_ft1(t_ondavi *x, t_floatarg phase);
-// Voices (object/voices.cpp): the DSP set-up in a multichannel host, the
+// x_wave = wave, and x_form with it.
+void ondavi_setwave(t_ondavi *x, t_wavefunc wave);
+// Voices: the DSP set-up in a multichannel host, the
 // routine of a block of voices, "phases", and the release of their state.
 void ondavi_dsp_voices(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform_voices(t_int *w);
 void ondavi_phases(t_ondavi *x, t_symbol *selector, int argc, t_atom *argv);
 void ondavi_voices_free(t_ondavi *x);
+// The chain's voices from now on, with a phase for each: voices that remain
+// keep theirs, a new one starts at its "phases" value or at 0.  False when
+// there is no memory.
+bool ondavi_voices_setphases(t_ondavi *x, int voices);
+// The sync and phase-modulation modes (object/residual.cpp): their DSP
+// set-up, their routine, and the release of their state.
+void ondavi_dsp_residual(t_ondavi *x, t_signal **sp);
+t_int *ondavi_perform_residual(t_int *w);
+void ondavi_residual_free(t_ondavi *x);
 void ondavi_type(t_ondavi *x, t_symbol *name);
 void ondavi_cutoff(t_ondavi *x, t_floatarg cutoff);
 void ondavi_max(t_ondavi *x, t_floatarg maximum);

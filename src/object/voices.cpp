@@ -5,7 +5,8 @@
 // routine itself, so one voice is exactly the object of Pd 0.53.
 //
 // Everything a block of voices needs is obtained here at DSP set-up (the
-// voices' phases and the kernel's scratch); the routine allocates nothing.
+// voices' phases and the kernel's scratch); the signal routines allocate
+// nothing.
 #include <cstring>
 
 #include "block/voices.h"
@@ -57,13 +58,34 @@ bool set_voices(t_ondavi *x, int voices, int n)
 {
     if (voices > 1 && (!fit_phases(x, voices) || !fit_scratch(x, voices, n)))
         return false;
+    return ondavi_voices_setphases(x, voices);
+}
+
+}  // namespace
+
+bool ondavi_voices_setphases(t_ondavi *x, int voices)
+{
+    if (voices > 1 && !fit_phases(x, voices))
+        return false;
     for (int k = voices_of(x); k < voices; ++k)
         x->x_voicephase[k] = k < x->x_phasecount ? x->x_phasevalues[k] : 0.0;
     x->x_voices = voices;
     return true;
 }
 
-}  // namespace
+// The sync and phase-modulation modes have a routine of their own.  In a
+// host with multichannel signals the voices' set-up decides (it runs the
+// single-channel routine for one channel); elsewhere the one channel is all
+// there is.
+void ondavi_dsp(t_ondavi *x, t_signal **sp)
+{
+    if (x->x_flags.sync || x->x_flags.pm)
+        ondavi_dsp_residual(x, sp);
+    else if (ondavi_multichannel())
+        ondavi_dsp_voices(x, sp);
+    else
+        ondavi_dsp_single(x, sp);
+}
 
 void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
 {
@@ -101,68 +123,6 @@ void ondavi_dsp_voices(t_ondavi *x, t_signal **sp)
     dsp_add(ondavi_perform_voices, 7, reinterpret_cast<t_int>(x), reinterpret_cast<t_int>(sp[0]->s_vec),
             reinterpret_cast<t_int>(sp[1]->s_vec), reinterpret_cast<t_int>(sp[2]->s_vec), static_cast<t_int>(n),
             reinterpret_cast<t_int>(sp[0]), static_cast<t_int>(widths == 1 ? 0 : n));
-}
-
-void ondavi_perform_voices_with(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
-                                float *out, int n, t_ondavi_isa isa)
-{
-    t_ondavi_blockstate s = ondavi_blockstate_of(x);
-    t_ondavi_voiceblock b;
-    b.c = ondavi_block_constants(s, sr);
-    x->x_nyquist = s.nyquist;
-    b.wave = s.wave;
-    b.voices = x->x_voices;
-    b.n = n;
-    b.frequency = frequency;
-    b.frequency_stride = n;
-    b.width = width;
-    b.width_stride = width_stride;
-    b.out = out;
-    b.out_stride = n;
-    b.phase = x->x_voicephase;
-    b.scratch = &x->x_voicework;
-    x->x_voicephase[0] = x->x_phase;
-    ondavi_voices_block(b, isa);
-    x->x_phase = x->x_voicephase[0];
-}
-
-namespace {
-
-// Pd: the host's vectors are the kernel's.
-[[maybe_unused]] void run_voices(t_ondavi *x, float sr, const float *frequency, const float *width, int width_stride,
-                                 float *out, int n, t_ondavi_isa isa)
-{
-    ondavi_perform_voices_with(x, sr, frequency, width, width_stride, out, n, isa);
-}
-
-// Pd64: through the scratch (every voice's frequency, the width's channels,
-// every voice's output, each channels of n end to end); the output is
-// written only after the whole block is computed.
-[[maybe_unused]] void run_voices(t_ondavi *x, float sr, const double *frequency, const double *width, int width_stride,
-                                 double *out, int n, t_ondavi_isa isa)
-{
-    const size_t all = static_cast<size_t>(x->x_voices) * static_cast<size_t>(n);
-    const size_t widths = width_stride == 0 ? static_cast<size_t>(n) : all;
-    float *f = x->x_hostsamples;
-    float *pw = f + all;
-    float *o = pw + widths;
-    ondavi::round_samples(frequency, f, all);
-    ondavi::round_samples(width, pw, widths);
-    ondavi_perform_voices_with(x, sr, f, pw, width_stride, o, n, isa);
-    ondavi::widen_samples(o, out, all);
-}
-
-}  // namespace
-
-t_int *ondavi_perform_voices(t_int *w)
-{
-    static const t_ondavi_isa isa = ondavi_best_isa();
-    auto *x = reinterpret_cast<t_ondavi *>(w[1]);
-    const auto *signal = reinterpret_cast<const t_signal *>(w[6]);
-    run_voices(x, ondavi::single(signal->s_sr), reinterpret_cast<const t_sample *>(w[2]),
-               reinterpret_cast<const t_sample *>(w[3]), static_cast<int>(w[7]), reinterpret_cast<t_sample *>(w[4]),
-               static_cast<int>(w[5]), isa);
-    return w + 8;
 }
 
 // Voice k's phase from the k-th value; voices beyond the values keep

@@ -13,6 +13,7 @@
 #include "numeric/host.h"
 #include "tables/banks.h"
 #include "tables/fastbuild.h"
+#include "tables/residuals.h"
 #include "tables/sine.h"
 #include "tables/tablelock.h"
 
@@ -67,6 +68,9 @@ void ondavi_releasetables()
             ondavi_host_freebytes(*b.bank, ondavi_bankbytes);
         *b.bank = nullptr;
     }
+    // Built only for the sync and phase-modulation modes, and freed with
+    // the rest.
+    ondavi_freeresiduals();
 }
 
 }  // namespace
@@ -89,17 +93,34 @@ bool ondavi_maketables()
     return true;
 }
 
+bool ondavi_needresiduals()
+{
+    if (ondavi_step_residual)
+        return true;
+    if (ondavi_makeresiduals())
+        return true;
+    ondavi_host_error("ondavi~: out of memory, could not create the look up tables");
+    return false;
+}
+
 void ondavi_freetables()
 {
     ondavi_host_post("ondavi~: deleting look up tables");
     ondavi_releasetables();
 }
 
-bool ondavi_addinstance()
+bool ondavi_addinstance(bool residuals)
 {
     const auto guard = ondavi_locktables();
-    if (ondavi_count == 0 && !ondavi_maketables())
+    const bool first = ondavi_count == 0;
+    if (first && !ondavi_maketables())
         return false;
+    if (residuals && !ondavi_needresiduals()) {
+        // A first instance that cannot have its residuals leaves nothing.
+        if (first)
+            ondavi_freetables();
+        return false;
+    }
     ++ondavi_count;
     return true;
 }

@@ -5,10 +5,11 @@
 extern int ondavi_count;  // live instances; tables exist while > 0
 
 // Counts one instance more, building the tables first when it is the only
-// one; false, with the count and the tables as they were, when the build
-// runs out of memory.  Counts one instance less, freeing the tables after
+// one, and the residual tables too when `residuals` asks for them; false,
+// with the count and the tables as they were, when a build runs out of
+// memory.  Counts one instance less, freeing the tables after
 // the last.  Both hold the table lock (tables/tablelock.h) throughout.
-bool ondavi_addinstance();
+bool ondavi_addinstance(bool residuals = false);
 void ondavi_removeinstance();
 
 // Builds the sine table and the four banks.  Returns false, with every table
@@ -16,3 +17,8 @@ void ondavi_removeinstance();
 // with the table lock held and no instance alive.
 bool ondavi_maketables();
 void ondavi_freetables();
+// The residual tables of the sync and phase-modulation modes, built for the
+// first such instance while the other tables exist, and freed with them.
+// False, with an error posted and the other tables untouched, when the host
+// has no memory.
+bool ondavi_needresiduals();

@@ -8,6 +8,7 @@
 #include "numeric/constants.h"
 #include "tables/banks.h"
 #include "waves/evaluators.h"
+#include "waves/naive.h"
 
 // How a waveform's value follows from its series' value: as it is, negated
 // (the falling sawtooth), or the pulse, the difference of two falling
@@ -22,24 +23,29 @@ struct t_ondavi_wave {
     t_partialfunc partial;
     t_ondavi_series series;
     t_ondavi_shape shape;
+    t_ondavi_naive naive;  // the shape the sync and phase-modulation modes render
 };
 
 constexpr t_ondavi_wave ondavi_wave(const char *name, t_wavefunc exact, t_wavefunc approximate, t_ondavi_series series,
-                                    t_ondavi_shape shape)
+                                    t_ondavi_shape shape, t_ondavi_naive naive)
 {
-    return {name, exact, approximate, ondavi_bankof(series).bank, ondavi_bankof(series).partial, series, shape};
+    return {name, exact, approximate, ondavi_bankof(series).bank, ondavi_bankof(series).partial, series, shape, naive};
 }
 
 // "pulse" is built from two falling sawtooths, so it shares the sawtooth's
 // bank and series.
 inline constexpr t_ondavi_wave ondavi_catalogue[] = {
-    ondavi_wave("saw", ondavi_saw, ondavi_saw_aprox, t_ondavi_series::saw, t_ondavi_shape::negated),
-    ondavi_wave("rsaw", ondavi_rsaw, ondavi_rsaw_aprox, t_ondavi_series::saw, t_ondavi_shape::plain),
-    ondavi_wave("square", ondavi_square, ondavi_square_aprox, t_ondavi_series::square, t_ondavi_shape::plain),
-    ondavi_wave("triangle", ondavi_triangle, ondavi_triangle_aprox, t_ondavi_series::triangle, t_ondavi_shape::plain),
+    ondavi_wave("saw", ondavi_saw, ondavi_saw_aprox, t_ondavi_series::saw, t_ondavi_shape::negated, ondavi_naive::saw),
+    ondavi_wave("rsaw", ondavi_rsaw, ondavi_rsaw_aprox, t_ondavi_series::saw, t_ondavi_shape::plain,
+                ondavi_naive::rsaw),
+    ondavi_wave("square", ondavi_square, ondavi_square_aprox, t_ondavi_series::square, t_ondavi_shape::plain,
+                ondavi_naive::square),
+    ondavi_wave("triangle", ondavi_triangle, ondavi_triangle_aprox, t_ondavi_series::triangle, t_ondavi_shape::plain,
+                ondavi_naive::triangle),
     ondavi_wave("sawtriangle", ondavi_sawtriangle, ondavi_sawtriangle_aprox, t_ondavi_series::sawtriangle,
-                t_ondavi_shape::plain),
-    ondavi_wave("pulse", ondavi_pulse, ondavi_pulse_aprox, t_ondavi_series::saw, t_ondavi_shape::pulse),
+                t_ondavi_shape::plain, ondavi_naive::sawtriangle),
+    ondavi_wave("pulse", ondavi_pulse, ondavi_pulse_aprox, t_ondavi_series::saw, t_ondavi_shape::pulse,
+                ondavi_naive::pulse),
 };
 inline constexpr unsigned ONDAVI_NWAVES = sizeof ondavi_catalogue / sizeof ondavi_catalogue[0];
 

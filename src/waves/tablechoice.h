@@ -4,12 +4,10 @@
 // summation (at most four harmonics for N from 4 to 1108); the approximate
 // ones take the table with the most harmonics not above N and stop there.
 //
-// The block forms choose tables per count without calls into the math
-// library and keep their own forms of these rules: nearest_table and
-// floor_table in block/blockwave_avx2.cpp (and same_table there for eight
-// lanes), table_of in block/blockwave_portable.cpp.  Their tests
-// (tests/unit/test_fastpath_lanes.cpp, every count from 0 to 1200 and far
-// beyond the banks) hold them to these.
+// The block forms choose a table once per count and do it in integers, with
+// no call into the math library and no dependence on the rounding mode: the
+// two rules ending in _of below, equal to the evaluators' for every count
+// (the block forms' tests meet every count from 0 to 1200 and far beyond).
 #pragma once
 
 #include "numeric/constants.h"
@@ -61,6 +59,16 @@ inline t_ondavi_correction ondavi_correction(unsigned int top, unsigned int n, b
     return {0, 0, 0, step};
 }
 
+// ondavi_nearesttable in integers.  Below 2^24 the float of N and N / 8 are
+// exact, and N / 8 rounds to nearest with halves to even; from 2^24 up both
+// give a far beyond the bank, which keeps the last table.
+inline t_ondavi_table ondavi_nearesttable_of(unsigned int n)
+{
+    const unsigned int q = n >> 3, r = n & 7u;
+    const unsigned int up = r > 4 || (r == 4 && (q & 1u)) ? 1 : 0;
+    return ondavi_tableofcount(static_cast<long>(q + up));
+}
+
 // Table of the approximate evaluators: floor(N/8), at least 1 and at most
 // ONDAVI_NTABLES, minus one.
 inline unsigned int ondavi_floortable(unsigned int n)
@@ -69,4 +77,12 @@ inline unsigned int ondavi_floortable(unsigned int n)
     const auto count =
         static_cast<unsigned int>(std::fmin(static_cast<double>(q), static_cast<double>(ONDAVI_NTABLES)));
     return count ? count - 1 : 0;
+}
+
+// ondavi_floortable in integers: min(max(N / 8, 1), 138) - 1 (from 2^24 up,
+// where the float of N rounds, both give the last table).
+inline unsigned int ondavi_floortable_of(unsigned int n)
+{
+    const unsigned int groups = n >> 3;
+    return (groups < 1 ? 1 : groups > ONDAVI_NTABLES ? ONDAVI_NTABLES : groups) - 1;
 }

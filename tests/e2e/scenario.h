@@ -24,7 +24,19 @@ struct Voice {
     int frequency = -1;  // input feeding the left inlet; -1: none (its scalar)
     int width = -1;      // input feeding the right inlet; -1: none (zeros)
     bool record = true;  // record its outlet (not for creations meant to fail)
+    // With the creation flags -sync and -pm: the inputs feeding the master
+    // inlet and the offset inlet; -1: none (zeros).
+    int master = -1;
+    int offset = -1;
 };
+
+// The inlets a voice's flags add after the three: the master's (-sync)
+// and the offset's (-pm), -1 where the flag is not given.
+struct FlagInlets {
+    int master = -1;
+    int offset = -1;
+};
+FlagInlets flag_inlets(const std::string &args);
 
 // A message to voice `voice`, sent before the block that starts at `sample`.
 struct Event {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace e2e {
 
 void PrintTo(const Setting &s, std::ostream *os) { *os << s.sample_rate << " Hz, block " << s.block; }
@@ -12,6 +14,24 @@ void PrintTo(const Setting &s, std::ostream *os) { *os << s.sample_rate << " Hz,
 std::string setting_name(const testing::TestParamInfo<Setting> &info)
 {
     return std::to_string(info.param.sample_rate) + "Hz_block" + std::to_string(info.param.block);
+}
+
+FlagInlets flag_inlets(const std::string &args)
+{
+    bool sync = false, pm = false;
+    size_t at = 0;
+    while (at < args.size()) {
+        const size_t end = std::min(args.find(' ', at), args.size());
+        const std::string word = args.substr(at, end - at);
+        if (word == "-sync")
+            sync = true;
+        else if (word == "-pm")
+            pm = true;
+        else if (word != "-fine")
+            break;
+        at = end + 1;
+    }
+    return {sync ? 3 : -1, pm ? (sync ? 4 : 3) : -1};
 }
 
 std::vector<std::string> object_lines(const std::vector<std::string> &console)
@@ -37,6 +57,11 @@ Result run_in_pd(const Scenario &s, pdrig::WorkDir &dir)
             patch.main().connect(players.at(v.frequency), 0, box, 0);
         if (v.width >= 0)
             patch.main().connect(players.at(v.width), 0, box, 2);
+        const FlagInlets flags = flag_inlets(v.args);
+        if (v.master >= 0 && flags.master >= 0)
+            patch.main().connect(players.at(v.master), 0, box, flags.master);
+        if (v.offset >= 0 && flags.offset >= 0)
+            patch.main().connect(players.at(v.offset), 0, box, flags.offset);
         if (v.record)
             patch.record(box);
         boxes.push_back(box);

@@ -18,8 +18,8 @@ namespace {
 // One voice's place in the chain: its buffers, descriptors and words.
 struct Slot {
     void *x = nullptr;
-    std::vector<t_sample> in, width, out;
-    t_signal signals[3]{};
+    std::vector<t_sample> in, width, master, offset, out;
+    t_signal signals[5]{};
     std::vector<t_int> words;  // {routine, w1 .. w6}
 };
 
@@ -28,10 +28,19 @@ void add_to_chain(Slot &slot, const Scenario &s)
     const size_t n = static_cast<size_t>(s.block);
     slot.in.assign(n, 0);
     slot.width.assign(n, 0);
+    slot.master.assign(n, 0);
+    slot.offset.assign(n, 0);
     slot.out.assign(n, 0);
-    std::vector<t_sample> *vectors[3] = {&slot.in, &slot.width, &slot.out};
-    t_signal *sp[3];
-    for (int k = 0; k < 3; ++k) {
+    // The signals in inlet order, the flags' after the three, then the outlet.
+    const t_ondavi_flags &flags = static_cast<t_ondavi *>(slot.x)->x_flags;
+    std::vector<std::vector<t_sample> *> vectors{&slot.in, &slot.width};
+    if (flags.sync)
+        vectors.push_back(&slot.master);
+    if (flags.pm)
+        vectors.push_back(&slot.offset);
+    vectors.push_back(&slot.out);
+    t_signal *sp[5];
+    for (size_t k = 0; k < vectors.size(); ++k) {
         slot.signals[k].s_n = s.block;
         slot.signals[k].s_vec = vectors[k]->data();
         slot.signals[k].s_sr = static_cast<t_float>(s.sample_rate);
@@ -59,6 +68,8 @@ void fill_inputs(Slot &slot, const Voice &v, const Scenario &s, size_t t)
         };
         slot.in[i] = v.frequency >= 0 ? sample(v.frequency) : x->x_f;
         slot.width[i] = v.width >= 0 ? sample(v.width) : 0.0f;
+        slot.master[i] = v.master >= 0 ? sample(v.master) : 0.0f;
+        slot.offset[i] = v.offset >= 0 ? sample(v.offset) : 0.0f;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <stdexcept>
 
 namespace fidelity {
 
@@ -132,7 +133,7 @@ Reading analyse(const Spectrum &s, const Tone &tone)
 {
     Reading r;
     r.bin_hz = s.bin_hz;
-    r.f0 = fundamental(s, tone);
+    r.f0 = tone.known ? tone.nominal_hz : fundamental(s, tone);
     const double nyquist = tone.sample_rate / 2;
     const double f0_bins = r.f0 / s.bin_hz;
     r.residual = s.power;
@@ -201,6 +202,26 @@ Component Reading::strongest_in(double lo, double hi) const
 Reading measure(std::span<const double> samples, const Tone &tone)
 {
     return analyse(transform(samples, tone.sample_rate), tone);
+}
+
+double difference_db(std::span<const double> samples, std::span<const double> ideal, double sample_rate, double hi)
+{
+    if (samples.size() != ideal.size())
+        throw std::invalid_argument("difference_db: the recording and the ideal differ in length");
+    std::vector<double> error(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        error[i] = samples[i] - ideal[i];
+    const Spectrum e = transform(error, sample_rate);
+    const Spectrum reference = transform(ideal, sample_rate);
+    const long dc = lobe(0, reference.power.size()).second;
+    double below = 0, wanted = 0;
+    for (std::size_t b = 0; b < e.power.size(); ++b) {
+        if (static_cast<double>(b) * e.bin_hz < hi)
+            below += e.power[b];
+        if (static_cast<long>(b) > dc)
+            wanted += reference.power[b];
+    }
+    return to_db(below / wanted);
 }
 
 Reading measure(std::span<const float> samples, const Tone &tone)

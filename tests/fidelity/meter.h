@@ -59,10 +59,20 @@ struct Tone {
     // Harmonics 1..wanted_max are wanted (those below the Nyquist limit);
     // any harmonic above it counts as residual, as if it were an alias.
     unsigned wanted_max = std::numeric_limits<unsigned>::max();
+    // The fundamental is nominal_hz exactly, not estimated: for a tone whose
+    // frequency is known to the bit and whose fundamental may be missing
+    // (a slave synced at ratio 2 has no odd harmonics of its master).
+    bool known = false;
 };
 
 Reading measure(std::span<const double> samples, const Tone &tone);
 Reading measure(std::span<const float> samples, const Tone &tone);
+
+// How far a recording is from its ideal, phase included: the energy of
+// samples - ideal with frequency below `hi` Hz, re the ideal's energy away
+// from DC, both windowed as measure() windows.  The two must be aligned in
+// time (any constant latency taken out) and of equal length.
+double difference_db(std::span<const double> samples, std::span<const double> ideal, double sample_rate, double hi);
 
 // Energy ratio in dB, with a floor instead of -inf for an empty residual.
 double to_db(double ratio);

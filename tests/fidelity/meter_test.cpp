@@ -124,5 +124,19 @@ TEST(FidelityMeter, HarmonicsAboveTheWantedCountAreResidual)
     EXPECT_LT(r.amplitude[11], 1e-8);
 }
 
+// A fundamental known to the bit is taken as given: a tone with none (a saw
+// at 2 f read as harmonics of f) still reads every harmonic and no residual.
+TEST(FidelityMeter, AKnownFundamentalNeedNotBeThere)
+{
+    const double hz = 344.53125;
+    const auto x = synthesise("saw", 2 * hz, below_nyquist(2 * hz), kRate, 44100);
+    const Reading r = measure(std::span<const double>(x), {kRate, hz, below_nyquist(hz), true});
+    EXPECT_EQ(r.f0, hz);
+    EXPECT_LT(r.amplitude[1], 1e-8);
+    EXPECT_NEAR(r.amplitude[2], series_amplitude("saw", 1), 1e-6);
+    EXPECT_NEAR(r.amplitude[8], series_amplitude("saw", 4), 1e-6);
+    EXPECT_LT(r.residual_db, -158);
+}
+
 }  // namespace
 }  // namespace fidelity

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The demo renders through the real Pd, one float WAV and one spectrogram per
 # render.  Recorded at unity gain, the saw and rsaw sweeps (exact and
-# approximate) and the naive [phasor~] saw hold no sample above 1.2 in
-# magnitude: the Gibbs overshoot, about 1.18, and nothing more.  The square
-# sweeps stay within 4/pi, the height of the lone fundamental that is all
-# that fits at the top of the sweep.  Every render is finite, of full length
+# approximate), the naive [phasor~] saw and the hard-sync sweeps (ondavi~
+# and naive) hold no sample above 1.2 in magnitude: the Gibbs overshoot,
+# about 1.18, and nothing more.  The square sweeps stay within 4/pi, the
+# height of the lone fundamental that is all that fits at the top of the
+# sweep.  Every render is finite, of full length
 # and not silent.
 #   demo_render.sh BUILD_DIR SOURCE_DIR WAVPEAK
 . "$(dirname "$0")/lib.sh"
@@ -12,7 +13,7 @@ build=$1 src=$2 wavpeak=$3
 
 "$src/scripts/render-demo.sh" "$build" "$scratch" 1 1 || fail "the demo did not render" "$scratch/pd.log"
 
-bounded=(saw saw-approx rsaw rsaw-approx phasor-saw)
+bounded=(saw saw-approx rsaw rsaw-approx phasor-saw sync-saw naive-sync-saw)
 squares=(square square-approx)
 others=(triangle triangle-approx sawtriangle sawtriangle-approx pulse pulse-approx pulse-width)
 wavs() { for name in "$@"; do echo "$scratch/$name.wav"; done; }

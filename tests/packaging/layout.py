@@ -66,7 +66,7 @@ IOLETS = {
     'r': (0, 1), 's': (1, 0), 'unpack': None, 't': None, 'pack': None,
     '*': (2, 1), '+': (2, 1), 'samplerate~': (1, 1), 'symbol': (2, 1),
     'makefilename': (1, 1), 'soundfiler': (1, 2), 'list': None,
-    'array': None, 'sel': None, 'print': (1, 0),
+    'array': None, 'sel': None, 'print': (1, 0), 'wrap~': (1, 1),
 }
 
 
@@ -257,6 +257,15 @@ def iolets(b, canvas, problems):
         return (2 if n <= 1 else 1, max(n, 1) + 1)
     if cls in ('tgl', 'hsl', 'vsl', 'bng'):
         return (1, 1)
+    if cls == 'ondavi~':
+        # One more signal inlet for each of the flags -sync and -pm before
+        # the waveform name.
+        flags = set()
+        for a in b.args:
+            if a not in ('-sync', '-pm', '-fine'):
+                break
+            flags.add(a)
+        return (3 + len(flags & {'-sync', '-pm'}), 1)
     if cls in IOLETS and IOLETS[cls]:
         return IOLETS[cls]
     found = abstraction_iolets(canvas.path, cls)

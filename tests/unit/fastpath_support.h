@@ -48,18 +48,25 @@ inline bool is_exact(t_wavefunc wave)
 }
 
 // The instruction sets of the block path that run here: the baseline
-// always, AVX2 where the processor has it.
+// always, AVX2 and AVX-512 where the processor has them.
 inline std::vector<t_ondavi_isa> isas()
 {
     std::vector<t_ondavi_isa> all{t_ondavi_isa::baseline};
     if (ondavi_cpu_has_avx2())
         all.push_back(t_ondavi_isa::avx2);
+    if (ondavi_cpu_has_avx512())
+        all.push_back(t_ondavi_isa::avx512);
     return all;
 }
-inline const char *isa_name(t_ondavi_isa isa) { return isa == t_ondavi_isa::avx2 ? "avx2" : "baseline"; }
+inline const char *isa_name(t_ondavi_isa isa)
+{
+    return isa == t_ondavi_isa::avx512 ? "avx512" : isa == t_ondavi_isa::avx2 ? "avx2" : "baseline";
+}
 inline t_ondavi_path path_of(t_ondavi_isa isa)
 {
-    return isa == t_ondavi_isa::avx2 ? t_ondavi_path::avx2 : t_ondavi_path::baseline;
+    return isa == t_ondavi_isa::avx512 ? t_ondavi_path::avx512
+           : isa == t_ondavi_isa::avx2 ? t_ondavi_path::avx2
+                                       : t_ondavi_path::baseline;
 }
 
 // Success when the two runs hold the same bits; otherwise the first sample

@@ -126,7 +126,7 @@ TEST_F(FastLanes, ExactFormsStepAsideForAnotherSineSource)
     const ondavi_test::SineSource real(ondavi_sin_real);
     for (const Evaluator &e : evaluators()) {
         if (is_exact(e.wave)) {
-            for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2})
+            for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2, t_ondavi_isa::avx512})
                 EXPECT_EQ(ondavi_blockwave(e.wave, isa), ondavi_block_each) << e.name << " " << isa_name(isa);
         }
         for (t_ondavi_isa isa : isas())
@@ -138,7 +138,7 @@ float not_in_the_catalogue(unsigned int n, float phase, float width) { return ph
 
 TEST_F(FastLanes, AnyOtherEvaluatorRunsSampleBySample)
 {
-    for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2})
+    for (t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2, t_ondavi_isa::avx512})
         EXPECT_EQ(ondavi_blockwave(not_in_the_catalogue, isa), ondavi_block_each);
     // Every evaluator of the catalogue has a block form without AVX2 too.
     for (const Evaluator &e : evaluators())

@@ -106,6 +106,42 @@ TEST_F(CreateRecord, ArgumentsAreStoredAndExtraOnesIgnored)
     host::destroy(x);
 }
 
+// Flags stand before the waveform name; without one, the list means what
+// it always meant, and a word that only looks like a flag is the name.
+TEST_F(CreateRecord, FlagsBeforeTheNameAreTakenAndTheRestReadAsBefore)
+{
+    struct Case {
+        const char *what;
+        std::vector<t_atom> args;
+        t_ondavi_flags flags;
+        t_symbol *type;
+        float frequency;
+    };
+    const Case cases[] = {
+        {"no flag", {sym("saw"), flt(220)}, {}, gensym("saw"), 220},
+        {"fine", {sym("-fine"), sym("saw"), flt(55)}, {true, false, false}, gensym("saw"), 55},
+        {"sync and pm", {sym("-pm"), sym("-sync"), sym("square"), flt(3)}, {false, true, true}, gensym("square"), 3},
+        {"repeated", {sym("-sync"), sym("-sync"), sym("saw")}, {false, true, false}, gensym("saw"), 0},
+        {"after the five", {sym("saw"), flt(5), flt(0), flt(0), flt(0), sym("-fine")}, {}, gensym("saw"), 5},
+        {"unknown word", {sym("-foo")}, {}, gensym("-foo"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_ondavi *x = make(c.args);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->x_flags.fine, c.flags.fine);
+        EXPECT_EQ(x->x_flags.sync, c.flags.sync);
+        EXPECT_EQ(x->x_flags.pm, c.flags.pm);
+        EXPECT_EQ(x->x_type, c.type);
+        EXPECT_EQ(x->x_f, c.frequency);
+        host::destroy(x);
+    }
+    // Flags alone leave no waveform: the usual first-argument error.
+    host::reset();
+    EXPECT_EQ(host::create({sym("-fine")}), nullptr);
+    EXPECT_EQ(host::texts(), error("ondavi~: missing first argument: type (saw, rsaw, square, triangle, pulse)"));
+}
+
 TEST_F(CreateRecord, CutoffIsStoredUnchanged)
 {
     for (float cutoff : {30000.0f, -5.0f, 0.5f, 1e30f}) {

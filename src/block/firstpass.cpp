@@ -98,7 +98,7 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
 // step is d's grid count rounded to even).
 template <class Vec>
 ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, float *phase,
-                                 unsigned int *count, uint64_t &last)
+                                 unsigned int *count, uint64_t &last, t_ondavi_ramp *ramp)
 {
     uint64_t add, mask;
     if (!grid_step(static_cast<double>(f * c.inv), add, mask))
@@ -109,7 +109,11 @@ ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, floa
     last = first + static_cast<uint64_t>(n - 1) * step;
     if (last >= binade_end)
         return false;
-    Vec::phases(a0, first, step, n, phase);
+    // The phases depend on the low words alone.
+    if (ramp && n % ONDAVI_MAXLANES == 0)
+        *ramp = {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(step), true};
+    else
+        Vec::phases(a0, first, step, n, phase);
     // One count serves the stretch (the lanes are marked uniform).
     fill_counts(c, &f, 1, count);
     return true;
@@ -142,8 +146,8 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
             Vec::counts(c, frequency, n, count);
         return true;
     }
-    uint64_t add[ONDAVI_CHUNK], mask[ONDAVI_CHUNK];
-    uint32_t at[ONDAVI_CHUNK];  // the low words, all a phase needs
+    uint64_t add[ONDAVI_STRETCH], mask[ONDAVI_STRETCH];
+    uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     bool ties = false;
     if (!Vec::steps(c, frequency, n, add, mask, ties))
         return false;
@@ -167,9 +171,33 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
     return true;
 }
 
+// Every frequency positive, one sample at a time: the plain chain for the
+// phases, and the counts from the least and the greatest frequency when
+// they agree (one_count), so that a slow change of pitch (a vibrato, a
+// glide) leaves a uniform stretch and no quotient per sample.
+ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                                   unsigned int *count, uint32_t *keep, bool &uniform)
+{
+    float low = frequency[0], high = frequency[0];
+    for (int i = 0; i < n; ++i) {
+        const float f = frequency[i];
+        phase[i] = static_cast<float>(ondavi_wrap(a));
+        a += static_cast<double>(f * c.inv);
+        low = f < low ? f : low;
+        high = f > high ? f : high;
+    }
+    uniform = one_count(c, low, high, count[0]);
+    if (!uniform) {
+        fill_counts(c, frequency, n, count);
+        for (int i = 0; i < n; ++i)
+            keep[i] = ~0u;
+    }
+    return a;
+}
+
 template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                               unsigned int *count, uint32_t *keep, bool &uniform)
+                               unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
     bool silent = false, varying = false;
     Vec::scan(frequency, n, silent, varying);
@@ -178,7 +206,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     bool single = true;
     if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
-                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last))) {
+                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp))) {
         // A uniform stretch needs only count[0]; keep is then all ones.
         uniform = single || Vec::same(count, n);
         if (!uniform)
@@ -186,6 +214,8 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
                 keep[i] = ~0u;
         return std::bit_cast<double>(last);
     }
+    if (!silent && varying && !Vec::vectors)
+        return fill_sounding(c, a, frequency, n, phase, count, keep, uniform);
     return fill_serial(c, a, frequency, n, phase, count, keep);
 }
 
@@ -246,9 +276,9 @@ struct t_scalar {
 };
 
 double fill_baseline(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                     unsigned int *count, uint32_t *keep, bool &uniform)
+                     unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
-    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }
 
 #if ONDAVI_X86
@@ -373,7 +403,7 @@ struct t_avx2 {
     }
     [[gnu::target("avx2")]] static uint64_t chain_end(const t_chain &chain, uint64_t a0)
     {
-        static_assert(ONDAVI_CHUNK <= 256, "the error bound of the increments' sum");
+        static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
         alignas(32) float lane[8];
         _mm256_store_ps(lane, chain.increments);
         double approximate = 0.0;
@@ -475,8 +505,8 @@ struct t_avx2 {
     [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
                                                     int n, float *phase, uint64_t &last, float &low, float &high)
     {
-        alignas(32) uint32_t add[ONDAVI_CHUNK];
-        uint64_t tie[ONDAVI_CHUNK / 64], odd[ONDAVI_CHUNK / 64];
+        alignas(32) uint32_t add[ONDAVI_STRETCH];
+        uint64_t tie[ONDAVI_STRETCH / 64], odd[ONDAVI_STRETCH / 64];
         const __m256 inv = _mm256_set1_ps(c.inv);
         t_watch watch = watch_start();
         for (int word = 0; word * 64 < n; ++word) {
@@ -504,7 +534,7 @@ struct t_avx2 {
         if (!watch_end(watch, c.inv, 0x1p-149f, low, high))
             return false;
         uint64_t parity = a0 & 1u;
-        uint64_t fix[ONDAVI_CHUNK / 64];
+        uint64_t fix[ONDAVI_STRETCH / 64];
         for (int w = 0; w * 64 < n; ++w)
             fix[w] = tie_corrections(tie[w], odd[w], n - w * 64 < 64 ? n - w * 64 : 64, parity);
         t_chain chain = chain_start(a0);
@@ -629,31 +659,36 @@ struct t_avx2 {
 };
 
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform)
+                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform,
+                                         t_ondavi_ramp *ramp)
 {
-    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }
 #endif
 
 }  // namespace
 
-double ondavi_lanes_fill(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform)
+double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp)
 {
     uniform = false;
+    if (ramp)
+        ramp->valid = false;
     if (n <= 0)
         return a;
-    // Whole vectors for the evaluators: silent lanes after the last sample.
-    for (int i = n; i % 8; ++i) {
+    // Whole vectors for the block forms: silent lanes after the last sample.
+    for (int i = n; i % ONDAVI_MAXLANES; ++i) {
         phase[i] = 0.0f;
         count[i] = 0;
         keep[i] = 0;
     }
 #if ONDAVI_X86
-    if (isa == t_ondavi_isa::avx2)
-        return fill_avx2(c, a, frequency, n, phase, count, keep, uniform);
+    // AVX-512 adds nothing here that the AVX2 loops lack: the chain is
+    // serial, and the loops around it are short.
+    if (isa != t_ondavi_isa::baseline)
+        return fill_avx2(c, a, frequency, n, phase, count, keep, uniform, ramp);
 #else
     static_cast<void>(isa);  // only the baseline exists here
 #endif
-    return fill_baseline(c, a, frequency, n, phase, count, keep, uniform);
+    return fill_baseline(c, a, frequency, n, phase, count, keep, uniform, ramp);
 }

@@ -1,0 +1,22 @@
+// What every processor's block forms include before the kernel: the lower
+// layers' rules that the kernel calls at plan time (scalar, compiled for any
+// processor) and the standard headers it uses.  The lane templates
+// themselves are not here: each processor's file includes them, and then the
+// kernel, inside its own target region.
+#pragma once
+
+#include "block/block.h"
+#include "numeric/interp.h"
+#include "numeric/lanes.h"
+#include "numeric/split.h"
+#include "numeric/terms.h"
+#include "tables/banks.h"
+#include "tables/sine.h"
+#include "waves/catalogue.h"
+#include "waves/tablechoice.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>

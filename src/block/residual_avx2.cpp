@@ -1,0 +1,51 @@
+// The residual block's engine compiled for AVX2.
+//
+// The file is compiled for AVX2 after the pragma; it runs only where the
+// processor reports AVX2 (ondavi_residual_block).  The engine lies in an
+// unnamed namespace, and every header is included before the pragma, so no
+// AVX2 copy of a shared inline function can be picked by the linker for code
+// that runs elsewhere.
+#include "block/residual.h"
+
+#include "numeric/accumulator.h"
+#include "numeric/processor.h"
+#include "waves/catalogue.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if ONDAVI_X86
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+#include "block/residual_engine.inc"
+}  // namespace
+
+template <typename Sample>
+void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &b)
+{
+    run_block(b);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#else
+template <typename Sample>
+void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &)
+{
+}
+#endif
+
+template void ondavi_residual_block_avx2<float>(const t_ondavi_residualblock<float> &);
+template void ondavi_residual_block_avx2<double>(const t_ondavi_residualblock<double> &);
