@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The cost of ondavi~ in the real host, against Pd's own [osc~], in one of
-# two shapes:
+# three shapes:
 #   scripts/bench-pd.sh [DIR...]            per sample of a single-channel object
 #   scripts/bench-pd.sh --voices [DIR...]   per voice of many voices (Pd 0.54 or later)
+#   scripts/bench-pd.sh --sync [DIR...]     per sample of hard sync at ratio 4
 # Each DIR holds an ondavi~.pd_linux (default build/perf: `cmake --preset
 # perf && cmake --build --preset perf`).  With several, each configuration
 # runs every build's patch in the same alternation, and prints a line per
@@ -19,6 +20,8 @@
 #           frequency signal of V channels (V [sig~] joined by
 #           [snake~ in V]), or TOTAL [osc~] fed the same V [sig~]; COUNT is
 #           TOTAL.  The voices' own [sig~] and [snake~] are in every patch.
+#   sync    K [ondavi~ -sync WAVE] at 4 M Hz, their master inlet fed by one
+#           [phasor~ M], against K [osc~ 4M]; COUNT is K.
 # [realtime] times DURATION seconds of logical time from the moment DSP is
 # switched on, so start-up and the table build are left out.  Per
 # configuration the three patches run alternately, REPS times; the script
@@ -36,13 +39,15 @@
 #   voices: TOTAL [256], VOICES [8 16 64], FREQS [110 1234 4321 mixed]
 #   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
 #   octaves);
+#   sync: K [100], MASTERS [110 440], WAVES [saw square triangle pulse],
+#   FLAGS [-sync] (also "-sync -pm": the offset inlet fed 0), MODES exact;
 #   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh;
 #   `scripts/hosts.sh pd055` prepares a Pd 0.55 for the voices).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shape=single
-[[ ${1:-} == --voices ]] && { shape=voices; shift; }
+case ${1:-} in --voices | --sync) shape=${1#--}; shift ;; esac
 objdirs=()
 for dir in "${@:-build/perf}"; do
     [[ -f "$dir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $dir" >&2; exit 1; }
@@ -50,14 +55,18 @@ for dir in "${@:-build/perf}"; do
 done
 objdir=${objdirs[0]}
 SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5} RATE=${RATE:-44100}
+if [[ $shape == sync ]]; then WAVES=${WAVES:-"saw square triangle pulse"} MODES=exact; fi
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
 MODES=${MODES:-"approximate exact"}
 if [[ $shape == single ]]; then
     count_name=K COUNT=${K:-100} FREQS=${FREQS:-"20 110 1234 4321"}
     column=sweep column_format=%-8s SHAPES=${SWEEPS:-"constant swept"}
-else
+elif [[ $shape == voices ]]; then
     count_name=TOTAL COUNT=${TOTAL:-256} FREQS=${FREQS:-"110 1234 4321 mixed"}
     column=voices column_format=%6s SHAPES=${VOICES:-"8 16 64"}
+else
+    FLAGS=${FLAGS:-"-sync"}
+    count_name=K COUNT=${K:-100} column=master column_format=%6s SHAPES=${MASTERS:-"110 440"}
 fi
 pd_rate=$RATE
 # shellcheck source=lib/pd.sh
@@ -116,6 +125,33 @@ voices_patch() {
     fi
 }
 
+# sync_patch FILE MASTER FREQ KIND [OBJECT]: KIND ondavi (K copies of
+# OBJECT, inlet 2 fed the width 0.3 and the master inlet 3 the phasor), osc
+# (K [osc~ FREQ]) or empty (the phasor and the width alone).
+sync_patch() {
+    local file=$1 master=$2 freq=$3 kind=$4 object=${5:-} phasor width box i
+    [[ $kind == osc ]] && object="osc~ $freq"
+    pd_obj phasor 200 10 phasor~ "$master"
+    pd_obj width 200 40 sig~ 0.3
+    [[ $kind != empty ]] || return 0
+    for ((i = 0; i < COUNT; i++)); do
+        pd_obj box 400 $((10 + i)) "$object"
+        if [[ $kind == ondavi ]]; then
+            pd_connect "$width" 0 "$box" 2
+            pd_connect "$phasor" 0 "$box" 3
+        fi
+    done
+}
+
+# The object under test at FREQ, per shape: a single-channel object plays
+# its nominal frequency, voices take theirs from the signal, a synced one
+# runs at 4 times its master (FREQ).
+single_object() { echo "ondavi~ $1 $2 1104 0 $3"; }
+voices_object() { echo "ondavi~ $1 0 1104 0 $3"; }
+sync_object() { echo "ondavi~ $FLAGS $1 $2"; }
+# The frequencies of one shape's value: a synced slave at 4 times its master.
+freqs_of() { if [[ $shape == sync ]]; then echo $((4 * $1)); else echo "$FREQS"; fi; }
+
 # patch FILE SHAPE FREQ KIND [OBJECT]: the timed patch of the script's shape.
 patch() {
     pd_patch "$1" 800 600
@@ -123,8 +159,8 @@ patch() {
     "${shape}_patch" "$@"
 }
 
-printf '# %s=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
-    "$(bench_machine)"
+printf '# %s=%s DURATION=%s REPS=%s RATE=%s%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
+    "${FLAGS:+ FLAGS=$FLAGS}" "$(bench_machine)"
 # run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
 run_build() {
     local file=$1 k
@@ -136,19 +172,15 @@ run_build() {
 printf "%-12s %-11s %6s $column_format %5s %9s %9s %9s %8s %8s %7s %9s\n" wave mode freq "$column" build \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
 for s in $SHAPES; do
-    for freq in $FREQS; do
+    for freq in $(freqs_of "$s"); do
         patch "$work/osc.pd" "$s" "$freq" osc
         patch "$work/empty.pd" "$s" "$freq" empty
-        # A single-channel object plays its nominal frequency; voices take
-        # theirs from the signal.
-        nominal=$freq
-        [[ $shape == single ]] || nominal=0
         for mode in $MODES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
                 builds=()
                 for k in "${!objdirs[@]}"; do
-                    patch "$work/ondavi.$k.pd" "$s" "$freq" ondavi "ondavi~ $wave $nominal 1104 0 $approx"
+                    patch "$work/ondavi.$k.pd" "$s" "$freq" ondavi "$("${shape}_object" "$wave" "$freq" "$approx")"
                     builds+=("$work/ondavi.$k.pd")
                 done
                 bench_alternate "$REPS" run_build "${builds[@]}" "$work/osc.pd" "$work/empty.pd"
