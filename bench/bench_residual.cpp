@@ -5,7 +5,7 @@
 // sample: ns = 1e9 / items_per_second, items = voices x samples.
 //
 //   build/perf/bench/ondavi_bench --benchmark_filter=Sync
-//   scripts/bench-sync.sh          (medians and ratios to [osc~])
+//   scripts/bench-ratios.sh --sync (medians and ratios to [osc~])
 #include <benchmark/benchmark.h>
 
 #include <string>

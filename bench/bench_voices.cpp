@@ -5,7 +5,7 @@
 // ns = 1e9 / items_per_second, items = voices x samples.
 //
 //   build-perf/bench/ondavi_bench --benchmark_filter=Voices
-//   scripts/bench-voices.sh          (medians and ratios to [osc~])
+//   scripts/bench-ratios.sh --voices (medians and ratios to [osc~])
 #include <benchmark/benchmark.h>
 
 #include <bit>

@@ -1,8 +1,8 @@
 // For scale within a benchmark run: the loop of Pd's own [osc~] (a 512-point
 // cosine table, linear interpolation, the double phase accumulator with the
-// same bias trick), written out here.  scripts/bench-pd.sh and
-// scripts/bench-pd-voices.sh measure the real [osc~] in Pd; this stand-in
-// only puts the benchmarks' figures side by side.
+// same bias trick), written out here.  scripts/bench-pd.sh measures the
+// real [osc~] in Pd; this stand-in only puts the benchmarks' figures side by
+// side.
 #pragma once
 
 #include <bit>

@@ -1,38 +1,73 @@
 #!/usr/bin/env bash
-# Per-sample cost of ondavi~ in the real host, against Pd's own [osc~].
+# The cost of ondavi~ in the real host, against Pd's own [osc~], in one of
+# three shapes:
+#   scripts/bench-pd.sh [DIR...]            per sample of a single-channel object
+#   scripts/bench-pd.sh --voices [DIR...]   per voice of many voices (Pd 0.54 or later)
+#   scripts/bench-pd.sh --sync [DIR...]     per sample of hard sync at ratio 4
+# Each DIR holds an ondavi~.pd_linux (default build/perf: `cmake --preset
+# perf && cmake --build --preset perf`).  With several, each configuration
+# runs every build's patch in the same alternation, and prints a line per
+# build (column build: its place in the list, from 0).
 #
 # Each measurement is one headless Pd run in batch mode (logical time runs as
-# fast as the CPU allows) of a patch with K oscillators: K [ondavi~] or K
-# [osc~], plus an empty patch with the same frequency and width sources for
-# the host's own overhead.  [realtime] times DURATION seconds of logical time from the
-# moment DSP is switched on, so start-up and the table build are left out.
-# Per configuration the three patches run alternately, REPS times; the script
+# fast as the CPU allows) of a patch of COUNT oscillators, or of their
+# sources alone (the empty patch, for the host's own overhead):
+#   single  K [ondavi~] or K [osc~], each fed the frequency (a swept one
+#           when SWEEPS says swept: between 0.75 and 1.25 times the nominal
+#           one, a sine of 0.25 Hz, so the harmonic count changes while it
+#           runs) and the width 0.3 in inlet 2 of ondavi~; COUNT is K.
+#   voices  TOTAL voices: TOTAL / V instances of [ondavi~] each fed one
+#           frequency signal of V channels (V [sig~] joined by
+#           [snake~ in V]), or TOTAL [osc~] fed the same V [sig~]; COUNT is
+#           TOTAL.  The voices' own [sig~] and [snake~] are in every patch.
+#   sync    K [ondavi~ -sync WAVE] at 4 M Hz, their master inlet fed by one
+#           [phasor~ M], against K [osc~ 4M]; COUNT is K.
+# [realtime] times DURATION seconds of logical time from the moment DSP is
+# switched on, so start-up and the table build are left out.  Per
+# configuration the three patches run alternately, REPS times; the script
 # prints the median of each and
 #
-#   ns/sample = (median - empty median) / (K * DURATION * RATE)
-#   ratio     = ondavi~ ns/sample / [osc~] ns/sample
+#   ns    = (median - empty median) / (COUNT * DURATION * RATE)
+#   ratio = ondavi~ ns / [osc~] ns
 #
 # and, as min_ratio, the same ratio of the fastest runs, which other load on
 # a shared machine disturbs least.
 #
-# Usage: scripts/bench-pd.sh [path/to/dir/with/ondavi~.pd_linux]
-#   (default build/perf: `cmake --preset perf && cmake --build --preset perf`)
-# Environment (defaults in brackets): K [100], DURATION [2], REPS [5],
-#   RATE [44100], WAVES [saw rsaw square triangle sawtriangle pulse],
-#   MODES [approximate exact], FREQS [20 110 1234 4321], SWEEPS [constant swept];
-#   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh).  A swept
-#   frequency moves between 0.75 and 1.25 times the nominal one, a sine of
-#   0.25 Hz, so the harmonic count changes while it runs.
+# Environment (defaults in brackets): DURATION [2], REPS [5], RATE [44100],
+#   WAVES [saw rsaw square triangle sawtriangle pulse], MODES [approximate exact];
+#   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept];
+#   voices: TOTAL [256], VOICES [8 16 64], FREQS [110 1234 4321 mixed]
+#   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
+#   octaves);
+#   sync: K [100], MASTERS [110 440], WAVES [saw square triangle pulse],
+#   FLAGS [-sync] (also "-sync -pm": the offset inlet fed 0), MODES exact;
+#   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh;
+#   `scripts/hosts.sh pd055` prepares a Pd 0.55 for the voices).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-objdir=$(realpath "${1:-build/perf}")
-[[ -f "$objdir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $objdir" >&2; exit 1; }
-K=${K:-100} SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5} RATE=${RATE:-44100}
+shape=single
+case ${1:-} in --voices | --sync) shape=${1#--}; shift ;; esac
+objdirs=()
+for dir in "${@:-build/perf}"; do
+    [[ -f "$dir/ondavi~.pd_linux" ]] || { echo "no ondavi~.pd_linux in $dir" >&2; exit 1; }
+    objdirs+=("$(realpath "$dir")")
+done
+objdir=${objdirs[0]}
+SECONDS_LOGICAL=${DURATION:-2} REPS=${REPS:-5} RATE=${RATE:-44100}
+if [[ $shape == sync ]]; then WAVES=${WAVES:-"saw square triangle pulse"} MODES=exact; fi
 WAVES=${WAVES:-"saw rsaw square triangle sawtriangle pulse"}
 MODES=${MODES:-"approximate exact"}
-FREQS=${FREQS:-"20 110 1234 4321"}
-SWEEPS=${SWEEPS:-"constant swept"}
+if [[ $shape == single ]]; then
+    count_name=K COUNT=${K:-100} FREQS=${FREQS:-"20 110 1234 4321"}
+    column=sweep column_format=%-8s SHAPES=${SWEEPS:-"constant swept"}
+elif [[ $shape == voices ]]; then
+    count_name=TOTAL COUNT=${TOTAL:-256} FREQS=${FREQS:-"110 1234 4321 mixed"}
+    column=voices column_format=%6s SHAPES=${VOICES:-"8 16 64"}
+else
+    FLAGS=${FLAGS:-"-sync"}
+    count_name=K COUNT=${K:-100} column=master column_format=%6s SHAPES=${MASTERS:-"110 440"}
+fi
 pd_rate=$RATE
 # shellcheck source=lib/pd.sh
 . scripts/lib/pd.sh
@@ -41,43 +76,119 @@ pd_rate=$RATE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# patch FILE SWEEP FREQ OBJECT...: K copies of the object text; every copy's
-# left inlet is fed the sweep when SWEEP is "swept" and its right-most signal
-# inlet (inlet 2 of ondavi~) the width 0.3.  With no object it is the empty
-# patch, sources only.
-patch() {
-    local file=$1 sweep=$2 freq=$3; shift 3
-    local object="$*" sweep_osc sweep_depth sweep_out width i box
-    pd_patch "$file" 800 600
-    bench_pd_timer "$SECONDS_LOGICAL"
+# single_patch FILE SWEEP FREQ KIND [OBJECT]: KIND ondavi (K copies of
+# OBJECT), osc (K [osc~ FREQ]) or empty; every copy's left inlet is fed the
+# sweep when SWEEP is "swept", ondavi~'s inlet 2 the width.
+single_patch() {
+    local file=$1 sweep=$2 freq=$3 kind=$4 object=${5:-} sweep_osc sweep_depth sweep_out width i box
+    [[ $kind == osc ]] && object="osc~ $freq"
     pd_obj sweep_osc 200 10 osc~ 0.25
     pd_obj sweep_depth 200 40 "*~ $(awk "BEGIN{print $freq*0.25}")"
     pd_obj sweep_out 200 70 "+~ $freq"
     pd_obj width 200 100 sig~ 0.3
     pd_connect "$sweep_osc" 0 "$sweep_depth" 0
     pd_connect "$sweep_depth" 0 "$sweep_out" 0
-    [[ -n "$object" ]] || return 0
-    for ((i = 0; i < K; i++)); do
+    [[ $kind != empty ]] || return 0
+    for ((i = 0; i < COUNT; i++)); do
         pd_obj box 400 $((10 + i)) "$object"
         if [[ $sweep == swept ]]; then pd_connect "$sweep_out" 0 "$box" 0; fi
-        if [[ $object == ondavi~* ]]; then pd_connect "$width" 0 "$box" 2; fi
+        if [[ $kind == ondavi ]]; then pd_connect "$width" 0 "$box" 2; fi
     done
 }
 
-printf '# K=%s DURATION=%s REPS=%s RATE=%s, %s\n' "$K" "$SECONDS_LOGICAL" "$REPS" "$RATE" "$(bench_machine)"
-printf '%-12s %-11s %6s %-8s %9s %9s %9s %8s %8s %7s %9s\n' wave mode freq sweep \
+pitch() { awk -v f="$1" -v k="$2" 'BEGIN { if (f == "mixed") printf "%.4f", 55 * 2 ^ ((k % 36) / 7); else print f }'; }
+
+# voices_patch FILE V FREQ KIND [OBJECT]: KIND ondavi (TOTAL / V copies of
+# OBJECT on the V-channel signal), osc (TOTAL [osc~], copy i on [sig~]
+# i mod V) or empty (the sources alone).
+voices_patch() {
+    local file=$1 v=$2 freq=$3 kind=$4 object=${5:-} width snake box k i
+    local sources=()
+    pd_obj width 200 10 sig~ 0.3
+    pd_obj snake 200 40 snake~ in "$v"
+    for ((k = 0; k < v; k++)); do
+        pd_obj box 300 $((10 + k)) sig~ "$(pitch "$freq" "$k")"
+        pd_connect "$box" 0 "$snake" "$k"
+        sources+=("$box")
+    done
+    if [[ $kind == ondavi ]]; then
+        for ((i = 0; i < COUNT / v; i++)); do
+            pd_obj box 400 $((10 + i)) "$object"
+            pd_connect "$snake" 0 "$box" 0
+            pd_connect "$width" 0 "$box" 2
+        done
+    elif [[ $kind == osc ]]; then
+        for ((i = 0; i < COUNT; i++)); do
+            pd_obj box 400 $((10 + i)) osc~
+            pd_connect "${sources[$((i % v))]}" 0 "$box" 0
+        done
+    fi
+}
+
+# sync_patch FILE MASTER FREQ KIND [OBJECT]: KIND ondavi (K copies of
+# OBJECT, inlet 2 fed the width 0.3 and the master inlet 3 the phasor), osc
+# (K [osc~ FREQ]) or empty (the phasor and the width alone).
+sync_patch() {
+    local file=$1 master=$2 freq=$3 kind=$4 object=${5:-} phasor width box i
+    [[ $kind == osc ]] && object="osc~ $freq"
+    pd_obj phasor 200 10 phasor~ "$master"
+    pd_obj width 200 40 sig~ 0.3
+    [[ $kind != empty ]] || return 0
+    for ((i = 0; i < COUNT; i++)); do
+        pd_obj box 400 $((10 + i)) "$object"
+        if [[ $kind == ondavi ]]; then
+            pd_connect "$width" 0 "$box" 2
+            pd_connect "$phasor" 0 "$box" 3
+        fi
+    done
+}
+
+# The object under test at FREQ, per shape: a single-channel object plays
+# its nominal frequency, voices take theirs from the signal, a synced one
+# runs at 4 times its master (FREQ).
+single_object() { echo "ondavi~ $1 $2 1104 0 $3"; }
+voices_object() { echo "ondavi~ $1 0 1104 0 $3"; }
+sync_object() { echo "ondavi~ $FLAGS $1 $2"; }
+# The frequencies of one shape's value: a synced slave at 4 times its master.
+freqs_of() { if [[ $shape == sync ]]; then echo $((4 * $1)); else echo "$FREQS"; fi; }
+
+# patch FILE SHAPE FREQ KIND [OBJECT]: the timed patch of the script's shape.
+patch() {
+    pd_patch "$1" 800 600
+    bench_pd_timer "$SECONDS_LOGICAL"
+    "${shape}_patch" "$@"
+}
+
+printf '# %s=%s DURATION=%s REPS=%s RATE=%s%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
+    "${FLAGS:+ FLAGS=$FLAGS}" "$(bench_machine)"
+# run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
+run_build() {
+    local file=$1 k
+    k=$(basename "$file" .pd)
+    k=${k#ondavi.}
+    [[ $k =~ ^[0-9]+$ ]] && objdir=${objdirs[$k]}
+    bench_pd_run "$file"
+}
+printf "%-12s %-11s %6s $column_format %5s %9s %9s %9s %8s %8s %7s %9s\n" wave mode freq "$column" build \
     ondavi_ms osc_ms empty_ms ondavi_ns osc_ns ratio min_ratio
-for sweep in $SWEEPS; do
-    for freq in $FREQS; do
-        patch "$work/osc.pd" "$sweep" "$freq" "osc~ $freq"
-        patch "$work/empty.pd" "$sweep" "$freq"
+for s in $SHAPES; do
+    for freq in $(freqs_of "$s"); do
+        patch "$work/osc.pd" "$s" "$freq" osc
+        patch "$work/empty.pd" "$s" "$freq" empty
         for mode in $MODES; do
             approx=0; [[ $mode == approximate ]] && approx=1
             for wave in $WAVES; do
-                patch "$work/ondavi.pd" "$sweep" "$freq" "ondavi~ $wave $freq 1104 0 $approx"
-                bench_alternate "$REPS" bench_pd_run "$work/ondavi.pd" "$work/osc.pd" "$work/empty.pd"
-                printf '%-12s %-11s %6s %-8s ' "$wave" "$mode" "$freq" "$sweep"
-                bench_figures "$work/ondavi.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$K" "$SECONDS_LOGICAL" "$RATE"
+                builds=()
+                for k in "${!objdirs[@]}"; do
+                    patch "$work/ondavi.$k.pd" "$s" "$freq" ondavi "$("${shape}_object" "$wave" "$freq" "$approx")"
+                    builds+=("$work/ondavi.$k.pd")
+                done
+                bench_alternate "$REPS" run_build "${builds[@]}" "$work/osc.pd" "$work/empty.pd"
+                for k in "${!objdirs[@]}"; do
+                    printf "%-12s %-11s %6s $column_format %5s " "$wave" "$mode" "$freq" "$s" "$k"
+                    bench_figures "$work/ondavi.$k.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$COUNT" \
+                        "$SECONDS_LOGICAL" "$RATE"
+                done
             done
         done
     done

@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 build="${ONDAVI_BUILD_DIR:-build/release}"
-cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ondavi_tilde
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+build_preset release -B "$build" --target ondavi_tilde
 
 out=out/demo
 rm -rf "$out"

@@ -50,10 +50,13 @@ build=${FUZZ_BUILD:-build/fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
 section=${FUZZ_SECTION:-fuzz}
 # What is fuzzed: the commit, and whether the sources differed from it.
-source=${FUZZ_SOURCE:-"commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"}
+# shellcheck source=lib/provenance.sh
+. scripts/lib/provenance.sh
+source=${FUZZ_SOURCE:-$(provenance)}
 
-((collect || nobuild)) || cmake --preset fuzz -B "$build" >/dev/null
-((collect || nobuild)) || cmake --build "$build" -j"$(nproc)" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+((collect || nobuild)) || build_preset fuzz -B "$build" $(printf -- '--target ondavi_fuzz_%s ' "${targets[@]}") >/dev/null
 
 # One target: its own corpus directory (new inputs go there; the seeds are
 # only read), its log and its artifacts.

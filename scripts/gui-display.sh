@@ -3,17 +3,12 @@
 # cleanup that ends the processes the script started and removes its
 # scratch folder ($gui_work).  Expects strict mode.
 
+# shellcheck source=lib/apt.sh
+. scripts/lib/apt.sh
+
 # gui_packages: installs xvfb, puredata-gui, imagemagick and xdotool when
 # missing (through sudo if not root).
-gui_packages() {
-  local need=() p sudo=""
-  for p in xvfb puredata-gui imagemagick xdotool; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-  done
-  ((${#need[@]})) || return 0
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-}
+gui_packages() { install_missing xvfb puredata-gui imagemagick xdotool; }
 
 gui_work="$(mktemp -d)"
 gui_pids=()

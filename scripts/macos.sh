@@ -10,17 +10,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 e2e=${1:-}
-jobs=${ONDAVI_JOBS:-$(nproc)}
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
 ZIG=$(scripts/hosts.sh zig)
 
 export ZIG
-build() {  # build PRESET
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j"$jobs"
-}
-build macos-x86_64
-build macos-arm64
-build zig-linux
+build_preset macos-x86_64
+build_preset macos-arm64
+build_preset zig-linux
 
 mkdir -p build/macos
 llvm-lipo-14 -create build/macos-x86_64/ondavi~.pd_darwin build/macos-arm64/ondavi~.pd_darwin \

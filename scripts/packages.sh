@@ -25,80 +25,103 @@
 # Windows ones with mingw-w64 (windows, windows64), the macOS one by
 # scripts/macos.sh; a build folder already configured (by the stages that
 # test those platforms) is built again only as far as it is out of date.
-# ONDAVI_JOBS: parallel jobs (nproc).
+# The hosts, the builds, the packing and the loading are stages
+# (scripts/lib/stages.sh), each timed.  ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$(realpath -m "${1:?usage: scripts/packages.sh OUTDIR}")"
-jobs=${ONDAVI_JOBS:-$(nproc)}
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+# shellcheck source=lib/stages.sh
+. scripts/lib/stages.sh
 
-# step TEXT: a heading, with the seconds since the start.
-step() { echo "== packages: $* (at $SECONDS s)"; }
-
-# preset_object NAME [CMAKE ARGUMENT...]: configures build/NAME if it is not
-# yet (for the object alone), builds the object; sets dir to the folder.
-preset_object() {
-  local preset=$1
-  shift
-  dir="build/$preset"
-  [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$preset" -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target ondavi_tilde >/dev/null
-}
-
-strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$1/CMakeCache.txt"; }
-
-# The archives' entries, per archive: platform tags, built files, names in
-# the archive, strip tools.
-declare -A tags objects names strips
-add() {  # add ARCHIVE TAG FILE NAME STRIP
-  tags[$1]+="|$2" objects[$1]+="|$PWD/$3" names[$1]+="|$4" strips[$1]+="|$5"
-}
-also_for() { tags[$1]+="|$2"; }  # also_for ARCHIVE TAG: a platform the last file serves too
+# The archives' entries: archive, platform tags (|: more than one that the
+# file serves), the preset that builds the file (macos: scripts/macos.sh),
+# the built file, its name in the archive, and what strips it there: llvm
+# (LLVM's llvm-strip-14, which reads every processor's files: Zig's builds),
+# cmake (the build's own strip tool), none (the universal file is signed,
+# for arm64: packed as built).
+entries=(
+  "linux Linux-amd64-32 zig-linux ondavi~.pd_linux ondavi~.pd_linux llvm"
+  "linux Linux-amd64-64 zig-linux64 ondavi~.linux-amd64-64.so ondavi~.linux-amd64-64.so llvm"
+  "linux Linux-arm64-32 zig-linux-arm64 ondavi~.pd_linux ondavi~.l_arm64 llvm"
+  "linux Linux-arm64-64 zig-linux-arm64-64 ondavi~.linux-arm64-64.so ondavi~.linux-arm64-64.so llvm"
+  "linux Linux-armv6-32 zig-linux-armv6 ondavi~.pd_linux ondavi~.l_arm llvm"
+  "windows Windows-amd64-32 windows ondavi~.dll ondavi~.dll cmake"
+  "windows Windows-amd64-64 windows64 ondavi~.windows-amd64-64.dll ondavi~.windows-amd64-64.dll cmake"
+  "darwin Darwin-amd64-32|Darwin-arm64-32 macos ondavi~.d_fat ondavi~.d_fat none"
+)
 
 # The hosts, prepared once; their scripts also install qemu and wine.
-step "the hosts"
-for host in pd055 pd64 arm64 armhf pd051 pd051-arm64 pd051-armhf pd055-arm64 windows deken; do
-  ONDAVI_JOBS="$jobs" scripts/hosts.sh "$host" >/dev/null
-done
-include055="$(scripts/hosts.sh pd055 --include)"
+hosts() {
+  local host
+  for host in pd055 pd64 arm64 armhf pd051 pd051-arm64 pd051-armhf pd055-arm64 windows deken; do
+    scripts/hosts.sh "$host" >/dev/null
+  done
+}
 
-step "building"
-ZIG=$(scripts/hosts.sh zig)
-export ZIG
-# Zig's builds strip with LLVM's tool, which reads every processor's files.
-zig_strip=$(command -v llvm-strip-14)
-preset_object zig-linux
-settings="$PWD/$dir/dek-settings.cmake"
-add linux Linux-amd64-32 "$dir/ondavi~.pd_linux" ondavi~.pd_linux "$zig_strip"
-preset_object zig-linux64 -DPD_INCLUDE_DIR="$include055"
-add linux Linux-amd64-64 "$dir/ondavi~.linux-amd64-64.so" ondavi~.linux-amd64-64.so "$zig_strip"
-preset_object zig-linux-arm64
-add linux Linux-arm64-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm64 "$zig_strip"
-preset_object zig-linux-arm64-64 -DPD_INCLUDE_DIR="$include055"
-add linux Linux-arm64-64 "$dir/ondavi~.linux-arm64-64.so" ondavi~.linux-arm64-64.so "$zig_strip"
-preset_object zig-linux-armv6
-add linux Linux-armv6-32 "$dir/ondavi~.pd_linux" ondavi~.l_arm "$zig_strip"
-preset_object windows
-add windows Windows-amd64-32 "$dir/ondavi~.dll" ondavi~.dll "$(strip_tool "$dir")"
-preset_object windows64 -DPD_INCLUDE_DIR="$include055"
-add windows Windows-amd64-64 "$dir/ondavi~.windows-amd64-64.dll" ondavi~.windows-amd64-64.dll "$(strip_tool "$dir")"
-# The universal file is signed (arm64): packed as built, never stripped.
-step "the macOS build (scripts/macos.sh)"
-ONDAVI_JOBS="$jobs" scripts/macos.sh
-add darwin Darwin-amd64-32 build/macos/ondavi~.d_fat ondavi~.d_fat none
-also_for darwin Darwin-arm64-32
+# object PRESET [CMAKE ARGUMENT...]: the object alone, in the preset's folder
+# (configured for the object alone if it is not configured yet).
+object() {
+  local preset=$1
+  shift
+  build_preset "$preset" --keep --target ondavi_tilde -DONDAVI_TESTS=OFF -DONDAVI_BENCH=OFF "$@" >/dev/null
+}
 
-step "packing into $out"
-mkdir -p "$out"
-rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
-for archive in linux windows darwin; do
-  cmake -DSETTINGS="$settings" -DOUTDIR="$out" -DSTAGE="$out/stage-$archive" \
-        -DPLATFORMS="${tags[$archive]#|}" -DOBJECTS="${objects[$archive]#|}" \
-        -DNAMES="${names[$archive]#|}" -DSTRIPS="${strips[$archive]#|}" -P cmake/pkg/make_dek.cmake
-  rm -rf "$out/stage-$archive"
-done
+# objects: every entry's object but the macOS one.
+objects() {
+  local include055
+  include055=$(scripts/hosts.sh pd055 --include)
+  ZIG=$(scripts/hosts.sh zig)
+  export ZIG
+  object zig-linux
+  object zig-linux64 -DPD_INCLUDE_DIR="$include055"
+  object zig-linux-arm64
+  object zig-linux-arm64-64 -DPD_INCLUDE_DIR="$include055"
+  object zig-linux-armv6
+  object windows
+  object windows64 -DPD_INCLUDE_DIR="$include055"
+}
 
-step "what deken offers each platform"
-tests/packaging/deken_offers.sh "$out" "$(scripts/hosts.sh deken)"
-step "loading them in every host"
-tests/packaging/packages_load.sh "$out"
-step "done"
+# strip_of PRESET HOW: the strip tool of an entry.
+strip_of() {
+  case $2 in
+    llvm) command -v llvm-strip-14 ;;
+    cmake) sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "build/$1/CMakeCache.txt" ;;
+    none) echo none ;;
+  esac
+}
+
+# pack: the three archives, from the entries.
+pack() {
+  local archive entry a tag preset file name strip tags objects names strips
+  mkdir -p "$out"
+  rm -f "$out"/ondavi~*.dek "$out"/ondavi~*.dek.txt "$out"/ondavi~*.dek.sha256
+  for archive in linux windows darwin; do
+    tags="" objects="" names="" strips=""
+    for entry in "${entries[@]}"; do
+      read -r a tag preset file name strip <<<"$entry"
+      [ "$a" = "$archive" ] || continue
+      tags+="|$tag" objects+="|$PWD/build/$preset/$file" names+="|$name" strips+="|$(strip_of "$preset" "$strip")"
+    done
+    cmake -DSETTINGS="$PWD/build/zig-linux/dek-settings.cmake" -DOUTDIR="$out" -DSTAGE="$out/stage-$archive" \
+          -DPLATFORMS="${tags#|}" -DOBJECTS="${objects#|}" -DNAMES="${names#|}" -DSTRIPS="${strips#|}" \
+          -P cmake/pkg/make_dek.cmake
+    rm -rf "$out/stage-$archive"
+  done
+}
+
+# offers: what deken offers each platform.
+offers() {
+  local deken
+  deken=$(scripts/hosts.sh deken)
+  tests/packaging/deken_offers.sh "$out" "$deken"
+}
+
+stage hosts hosts
+stage objects objects
+stage macos scripts/macos.sh
+stage packing after objects after macos pack
+stage "deken offers" after packing offers
+stage loading after packing tests/packaging/packages_load.sh "$out"
+stages_report

@@ -8,9 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/tests
-cmake --preset tests >/dev/null
-cmake --build --preset tests -j"$(nproc)" --target ondavi_unit ondavi_e2e >/dev/null
-source="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src/')"
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+build_preset tests --target ondavi_unit --target ondavi_e2e >/dev/null
+# shellcheck source=lib/provenance.sh
+. scripts/lib/provenance.sh
+source=$(provenance)
 
 # Allocation failure: one line per chunk of failure points.
 sweep=$("$build/tests/ondavi_unit" --gtest_filter='EveryAllocation/CreationOutOfMemory.*')

@@ -11,8 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/tests}
-cmake --preset tests -B "$build" >/dev/null
-cmake --build "$build" -j8 --target ondavi_fidelity_sync_sweep >/dev/null
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+build_preset tests -B "$build" --target ondavi_fidelity_sync_sweep >/dev/null
 
 sweep="$build/tests/ondavi_fidelity_sync_sweep"
 data=docs/images/sync-fidelity.tsv

@@ -9,8 +9,9 @@
 # The end-to-end binary is the native one in every host (it computes the
 # expected signals itself, on x86-64), so the `tests` preset must be built
 # first (scripts/test.sh does).  scripts/hosts.sh prepares each host once.
-# A failing step does not stop the others; the run ends with one line per
-# step and fails if any step did.  ONDAVI_JOBS: parallel jobs (nproc).
+# Each host is a stage (scripts/lib/stages.sh): a failing one does not stop
+# the others; the run ends with one line per host and fails if any failed.
+# ONDAVI_JOBS: parallel jobs (nproc).
 #
 # Under qemu the unit tests run as four processes (GoogleTest's shards) and
 # the out-of-memory sweep takes its first and last chunks (tests/CMakeLists.txt,
@@ -18,38 +19,18 @@
 # more there, and the native runs sweep every allocation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=${ONDAVI_JOBS:-$(nproc)}
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+# shellcheck source=lib/stages.sh
+. scripts/lib/stages.sh
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
 [ -x build/tests/tests/ondavi_e2e ] \
   || { echo "test-hosts: build the native tests first (cmake --preset tests && cmake --build --preset tests)" >&2; exit 1; }
 
-steps=()
-# step NAME COMMAND...: runs one step and records how it went.
-step() {
-  local name=$1 start=$SECONDS status=0
-  shift
-  echo "=== test-hosts: $name"
-  "$@" || status=$?
-  if ((status == 0)); then steps+=("$name: passed ($((SECONDS - start)) s)"); else steps+=("$name: FAILED"); fi
-  return 0
-}
-
-# built PRESET [CMAKE ARGUMENT...]: configures and builds a preset.
-built() {
-  local preset=$1
-  shift
-  cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" -j"$jobs"
-}
-
-# e2e PD MODULE_DIR [SLOWDOWN]: the end-to-end suites in the Pd that the
-# command words PD start, loading the object from MODULE_DIR.
-e2e() {
-  ONDAVI_PD="$1" ONDAVI_MODULE_DIR="$2" ONDAVI_PD_SLOWDOWN="${3:-}" \
-    ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$'
-}
-
 pd055() {
   local pd
-  pd=$(scripts/hosts.sh pd055) && e2e "$pd" "$PWD/build/tests"
+  pd=$(scripts/hosts.sh pd055) && pd_e2e "$pd" "$PWD/build/tests"
 }
 
 # Pd64: end to end with the pd64 preset's object, and the single-precision
@@ -57,7 +38,7 @@ pd055() {
 pd64() {
   local pd include
   pd=$(scripts/hosts.sh pd64) && include=$(scripts/hosts.sh pd055 --include) \
-    && built pd64 -DPD_INCLUDE_DIR="$include" && e2e "$pd" "$PWD/build/pd64" \
+    && build_preset pd64 -DPD_INCLUDE_DIR="$include" && pd_e2e "$pd" "$PWD/build/pd64" \
     && ONDAVI_PD="$pd" tests/packaging/refused.sh "build/tests/ondavi~.pd_linux"
 }
 
@@ -65,14 +46,12 @@ pd64() {
 # (qemu runs it about twenty times slower: the rig waits longer).
 arm() {
   local pd
-  pd=$(scripts/hosts.sh "$1") && built "$1" && ctest --preset "$1" -j"$jobs" && e2e "$pd" "$PWD/build/$1" 20
+  pd=$(scripts/hosts.sh "$1") && build_preset "$1" && ctest --preset "$1" && pd_e2e "$pd" "$PWD/build/$1" 20
 }
 
-step "Pd 0.55" pd055
-step "Pd64" pd64
-step "arm64" arm arm64
-step "armhf" arm armhf
+stage "Pd 0.55" pd055
+stage "Pd64" pd64
+stage "arm64" arm arm64
+stage "armhf" arm armhf
 
-echo
-printf 'test-hosts: %s\n' "${steps[@]}"
-! printf '%s\n' "${steps[@]}" | grep -q FAILED
+stages_report

@@ -14,24 +14,26 @@
 # - `libpd-tsan` (with the ThreadSanitizer libpd) and `libpd-asan`: the same
 #   bits, and no sanitizer report that involves the project's code (reports
 #   within Pd alone are counted and shown, not failed).
-# Exits non-zero if anything fails.
+# The four are stages (scripts/lib/stages.sh): a failing one does not stop
+# the others, and within one every run goes on after a failed one.  Exits
+# non-zero if anything fails.  ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=${ONDAVI_JOBS:-$(nproc)}
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+# shellcheck source=lib/stages.sh
+. scripts/lib/stages.sh
 plain=$(scripts/hosts.sh libpd)
 tsan=$(scripts/hosts.sh libpd tsan)
 work=$root/build/libpd-runs
 rm -rf "$work"
 mkdir -p "$work"
-failed=0
-fail() { echo "test-libpd: $*" >&2; failed=1; }
+# fail MESSAGE: says what failed; returns non-zero.
+fail() { echo "test-libpd: $*" >&2; return 1; }
 
-# build PRESET LIBPD [BUILD]: a libpd preset against that libpd build.
-build() {
-  cmake --preset "$1" -DPD_INCLUDE_DIR="$2/include" -DONDAVI_LIBPD_DIR="$2" >/dev/null &&
-    cmake --build --preset "$1" -j"$jobs" >/dev/null
-}
+# libpd_preset PRESET LIBPD: a libpd preset against that libpd build.
+libpd_preset() { build_preset "$1" -DPD_INCLUDE_DIR="$2/include" -DONDAVI_LIBPD_DIR="$2" >/dev/null; }
 
 # play BUILD NAME ARGS...: one driver run, its output kept in $work/NAME.
 # It passes when the driver says so: the exit status of a sanitizer build
@@ -51,27 +53,36 @@ play() {
 # by libpd's loader (the sanitizer builds leave that out: the same code,
 # at a ThreadSanitizer run's cost).
 together() {
-  local b=$1/tests/libpd
-  play "$1" "$2 8" "$b/ondavi_libpd_driver" together 8 "$work/reference"
-  play "$1" "$2 4" "$b/ondavi_libpd_driver" together 4 "$work/reference"
-  [ "${3:-}" != loaded ] || play "$1" "$2 4 loaded" "$b/ondavi_libpd_loader" together 4 "$work/reference"
+  local b=$1/tests/libpd status=0
+  play "$1" "$2 8" "$b/ondavi_libpd_driver" together 8 "$work/reference" || status=1
+  play "$1" "$2 4" "$b/ondavi_libpd_driver" together 4 "$work/reference" || status=1
+  if [ "${3:-}" = loaded ]; then
+    play "$1" "$2 4 loaded" "$b/ondavi_libpd_loader" together 4 "$work/reference" || status=1
+  fi
+  return "$status"
 }
 
 # The defined symbols other than ondavi_tilde_setup: none may be global.
 symbols() {
-  local extra
-  extra=$(nm --defined-only "$1/libondavi.a" | awk 'NF == 3 && $2 ~ /[A-TV-Z]/ && $3 != "ondavi_tilde_setup"')
-  [ -z "$extra" ] || fail "the static library defines more than ondavi_tilde_setup: $extra"
-  extra=$(nm -D --defined-only "$1/ondavi~.pd_linux" | awk '$3 != "ondavi_tilde_setup"')
-  [ -z "$extra" ] || fail "the object exports more than ondavi_tilde_setup: $extra"
+  local extra status=0
+  # (Called where a failure is tested: a missing file is failed here.)
+  extra=$(nm --defined-only "$1/libondavi.a" | awk 'NF == 3 && $2 ~ /[A-TV-Z]/ && $3 != "ondavi_tilde_setup"') ||
+    fail "cannot read $1/libondavi.a" || return
+  [ -z "$extra" ] || fail "the static library defines more than ondavi_tilde_setup: $extra" || status=1
+  extra=$(nm -D --defined-only "$1/ondavi~.pd_linux" | awk '$3 != "ondavi_tilde_setup"') ||
+    fail "cannot read $1/ondavi~.pd_linux" || return
+  [ -z "$extra" ] || fail "the object exports more than ondavi_tilde_setup: $extra" || status=1
   # The start-up file of -ffast-math sets flush-to-zero for the whole process.
-  if nm "$1/ondavi~.pd_linux" | grep -q set_fast_math; then fail "$1's object carries -ffast-math's start-up file"; fi
+  if nm "$1/ondavi~.pd_linux" | grep -q set_fast_math; then
+    fail "$1's object carries -ffast-math's start-up file" || status=1
+  fi
+  return "$status"
 }
 
 # sanitizer_reports LOG...: the reports in the sanitizer logs, each shown
 # and failed if one of its frames is in the project's code.
 sanitizer_reports() {
-  local log ours all
+  local log ours all status=0
   for log in "$@"; do
     [ -f "$log" ] || continue
     all=$(grep -c -E '^(WARNING: ThreadSanitizer|==[0-9]+==ERROR|SUMMARY)' "$log" || true)
@@ -80,53 +91,49 @@ sanitizer_reports() {
       { block = block $0 "\n" }
       END { if (block ~ root "src/") { n++; print block > "/dev/stderr" } print n + 0 }' "$log")
     echo "test-libpd: $(basename "$log"): $all report line(s), $ours in the project's code"
-    ((ours == 0)) || fail "sanitizer reports in the project's code: $log"
+    ((ours == 0)) || fail "sanitizer reports in the project's code: $log" || status=1
   done
+  return "$status"
 }
 
-start=$SECONDS
-if build libpd "$plain"; then
-  b=build/libpd
-  play "$b" "alone 8" "$b/tests/libpd/ondavi_libpd_driver" alone 8 "$work/reference"
-  together "$b" plain loaded
-  symbols "$b"
-else
-  fail "the libpd build failed"
-fi
-echo "test-libpd: plain ($((SECONDS - start)) s)"
+plain_libpd() {
+  local b=build/libpd status=0
+  libpd_preset libpd "$plain"
+  play "$b" "alone 8" "$b/tests/libpd/ondavi_libpd_driver" alone 8 "$work/reference" || status=1
+  together "$b" plain loaded || status=1
+  symbols "$b" || status=1
+  return "$status"
+}
 
-start=$SECONDS
-parent=build/libpd-parent
-if cmake -S tests/libpd/parent -B "$parent" -DONDAVI_SOURCE="$root" -DPD_INCLUDE_DIR="$plain/include" \
-  -DONDAVI_LIBPD_DIR="$plain" >/dev/null && cmake --build "$parent" -j"$jobs" >/dev/null; then
-  together "$parent/_deps/ondavi-build" "parent -ffast-math" loaded
-  symbols "$parent/_deps/ondavi-build"
-else
-  fail "the parent project's build failed"
-fi
-echo "test-libpd: parent project ($((SECONDS - start)) s)"
+parent_project() {
+  local parent=build/libpd-parent status=0
+  cmake -S tests/libpd/parent -B "$parent" -DONDAVI_SOURCE="$root" -DPD_INCLUDE_DIR="$plain/include" \
+    -DONDAVI_LIBPD_DIR="$plain" >/dev/null
+  cmake --build "$parent" >/dev/null
+  together "$parent/_deps/ondavi-build" "parent -ffast-math" loaded || status=1
+  symbols "$parent/_deps/ondavi-build" || status=1
+  return "$status"
+}
 
-start=$SECONDS
-if build libpd-tsan "$tsan"; then
-  export TSAN_OPTIONS="log_path=$work/tsan exitcode=0 history_size=4"
-  together build/libpd-tsan tsan
-  unset TSAN_OPTIONS
-  sanitizer_reports "$work"/tsan.*
-else
-  fail "the libpd-tsan build failed"
-fi
-echo "test-libpd: ThreadSanitizer ($((SECONDS - start)) s)"
+thread_sanitizer() {
+  local status=0
+  libpd_preset libpd-tsan "$tsan"
+  TSAN_OPTIONS="log_path=$work/tsan exitcode=0 history_size=4" together build/libpd-tsan tsan || status=1
+  sanitizer_reports "$work"/tsan.* || status=1
+  return "$status"
+}
 
-start=$SECONDS
-if build libpd-asan "$plain"; then
-  export ASAN_OPTIONS="log_path=$work/asan" UBSAN_OPTIONS="log_path=$work/ubsan print_stacktrace=1"
-  together build/libpd-asan asan
-  unset ASAN_OPTIONS UBSAN_OPTIONS
-  sanitizer_reports "$work"/asan.* "$work"/ubsan.*
-else
-  fail "the libpd-asan build failed"
-fi
-echo "test-libpd: AddressSanitizer ($((SECONDS - start)) s)"
+address_sanitizer() {
+  local status=0
+  libpd_preset libpd-asan "$plain"
+  ASAN_OPTIONS="log_path=$work/asan" UBSAN_OPTIONS="log_path=$work/ubsan print_stacktrace=1" \
+    together build/libpd-asan asan || status=1
+  sanitizer_reports "$work"/asan.* "$work"/ubsan.* || status=1
+  return "$status"
+}
 
-((failed == 0)) && echo "test-libpd: passed"
-((failed == 0))
+stage plain plain_libpd
+stage "parent project" parent_project
+stage ThreadSanitizer thread_sanitizer
+stage AddressSanitizer address_sanitizer
+stages_report

@@ -14,29 +14,31 @@
 #   has no multichannel signals), and, with a stand-in pd64.dll of a later
 #   Pd64, that it finds the multichannel functions there
 #   (tests/windows/pd64_multichannel.sh).
-# ONDAVI_JOBS: parallel jobs (nproc).
+# The tests are stages (scripts/lib/stages.sh): a failing one does not stop
+# the others.  ONDAVI_JOBS: parallel jobs (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="${ONDAVI_JOBS:-$(nproc)}"
+# shellcheck source=lib/build.sh
+. scripts/lib/build.sh
+# shellcheck source=lib/stages.sh
+. scripts/lib/stages.sh
+# shellcheck source=lib/pd.sh
+. scripts/lib/pd.sh
 hosts="${ONDAVI_HOSTS:-$HOME/.cache/ondavi/hosts}"
 
-pd="$(ONDAVI_JOBS="$jobs" scripts/hosts.sh windows)"
+pd="$(scripts/hosts.sh windows)"
 
 gtest="$hosts/windows/gtest"
 if [ ! -f "$gtest/lib/libgtest.a" ]; then
   echo "test-windows: GoogleTest for Windows"
   cmake -S /usr/src/googletest -B build/windows-gtest --toolchain "$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
-  cmake --build build/windows-gtest -j"$jobs" >/dev/null
+  cmake --build build/windows-gtest >/dev/null
   cmake --install build/windows-gtest >/dev/null
 fi
 
-cmake --preset windows "-DONDAVI_TARGET_PREFIX=$gtest" "-DONDAVI_WINDOWS_PD=$pd" >/dev/null
-cmake --build --preset windows -j"$jobs"
-if [ ! -x build/tests/tests/ondavi_e2e ]; then
-  cmake --preset tests >/dev/null
-  cmake --build --preset tests -j"$jobs" --target ondavi_e2e
-fi
+build_preset windows "-DONDAVI_TARGET_PREFIX=$gtest" "-DONDAVI_WINDOWS_PD=$pd"
+[ -x build/tests/tests/ondavi_e2e ] || build_preset tests --target ondavi_e2e
 
 # One wineserver for every test, kept by an idle Pd (its pid ended when the
 # script ends): a server started by a test's own program would hold that
@@ -53,27 +55,20 @@ keeper=$!
 trap 'kill "$keeper" 2>/dev/null || true' EXIT
 "${wine[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
-status=0
-echo "test-windows: the Windows object and the unit tests under wine"
-ctest --preset windows -j"$jobs" || status=1
-echo "test-windows: the end-to-end suites in the Windows Pd"
-ONDAVI_PD="$pd" ONDAVI_MODULE_DIR="$PWD/build/windows" \
-  ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$' || status=1
+stage "object, unit tests" ctest --preset windows
+stage "end to end" pd_e2e "$pd" "$PWD/build/windows"
 
 # Pd64: the object for it (the windows64 preset), its imports against
 # pd64.dll, and the end-to-end suites in the Windows Pd64.  Pd 0.53's Pd64
 # loads only NAME.dll and NAME.m_amd64 (the names of Pd), so the object runs
 # there under the name of Pd's (its own name is that of later Pd64s).
-pd64="$(ONDAVI_JOBS="$jobs" scripts/hosts.sh windows64)"
+pd64="$(scripts/hosts.sh windows64)"
 pd_header="$(dirname "$(find "$hosts/windows/src" -maxdepth 3 -path '*/src/m_pd.h' | head -n 1)")"
-cmake --preset windows64 "-DPD_INCLUDE_DIR=$pd_header" "-DONDAVI_WINDOWS_PD=$pd64" >/dev/null
-cmake --build --preset windows64 -j"$jobs"
+build_preset windows64 "-DPD_INCLUDE_DIR=$pd_header" "-DONDAVI_WINDOWS_PD=$pd64"
 mkdir -p build/windows64/pd053
 cp "build/windows64/ondavi~.windows-amd64-64.dll" "build/windows64/pd053/ondavi~.dll"
-echo "test-windows: Pd64: the object's imports, and the end-to-end suites in the Windows Pd64"
-ctest --test-dir build/windows64 --output-on-failure -R '^windows\.imports$' || status=1
-echo "test-windows: Pd64: the multichannel functions found in pd64.dll (a stand-in of Pd64 0.55)"
-ONDAVI_WINE="${wine[*]}" tests/windows/pd64_multichannel.sh "build/windows64/ondavi~.windows-amd64-64.dll" || status=1
-ONDAVI_PD="$pd64" ONDAVI_MODULE_DIR="$PWD/build/windows64/pd053" \
-  ctest --test-dir build/tests --output-on-failure -j"$jobs" -L '^e2e$' || status=1
-exit "$status"
+stage "Pd64 imports" ctest --test-dir build/windows64 --output-on-failure -R '^windows\.imports$'
+stage "Pd64 multichannel" env ONDAVI_WINE="${wine[*]}" \
+  tests/windows/pd64_multichannel.sh "build/windows64/ondavi~.windows-amd64-64.dll"
+stage "Pd64 end to end" pd_e2e "$pd64" "$PWD/build/windows64/pd053"
+stages_report

@@ -50,22 +50,10 @@ unpack_debs() {
   for deb in "$1"/*.deb; do dpkg -x "$deb" "$2"; done
 }
 
-# machine_packages PACKAGE...: installs those of the machine's own packages
-# that are missing (qemu, cross compilers).  Safe with other installs going
-# on: apt waits for the lock.
-machine_packages() {
-  local p missing=() sudo=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "hosts: installing ${missing[*]}" >&2
-  # A fresh machine may not have its package lists yet: update once then.
-  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
-  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
-    { "${apt[@]}" update -qq >&2 && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2; }
-}
+# install_missing PACKAGE...: the machine's own packages (qemu, cross
+# compilers), installed when missing.
+# shellcheck source=../lib/apt.sh
+. "$here/lib/apt.sh"
 
 # keyring: the machine's Debian keyring, which holds the keys of the
 # releases before and after its own.
@@ -124,7 +112,7 @@ unpack_resolved() {
 pd_of_trixie() {
   local dir=$1
   shift
-  machine_packages libasound2 libjack-jackd2-0 libportaudio2
+  install_missing libasound2 libjack-jackd2-0 libportaudio2
   private_apt "$dir/.apt" "deb [arch=$(dpkg --print-architecture) signed-by=$keyring] $(debian_archive) trixie main"
   unpack_resolved "$dir" "$@"
 }

@@ -2,7 +2,7 @@
 # The client of Pd's package manager (deken), as Pd runs it: Debian's
 # pd-deken unpacked (never installed), and tclsh to run its code.  Prints
 # the path of deken-plugin.tcl.
-machine_packages tcl
+install_missing tcl
 prepare_deken() {
   private_apt "$1/.apt" "deb [signed-by=$keyring] $(debian_archive) bookworm main"
   apt_opts+=(-o "Dir::State::status=$1/.apt/status")

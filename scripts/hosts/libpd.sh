@@ -24,7 +24,7 @@ libpd_build() {
 
 prepare_libpd() {
   local dir=$1 src
-  machine_packages dpkg-dev autoconf automake libtool make gcc
+  install_missing dpkg-dev autoconf automake libtool make gcc
   src=$(bookworm_pd_source "$dir/source")
   src=$(dirname "$src")
   libpd_build "$src" "$dir/plain"

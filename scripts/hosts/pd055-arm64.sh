@@ -5,7 +5,7 @@
 # NAME.linux-arm64-64.so (or -0).
 #   scripts/hosts.sh pd055-arm64          # the command that starts Pd
 #   scripts/hosts.sh pd055-arm64 --pd64   # the command that starts Pd64
-machine_packages qemu-user
+install_missing qemu-user
 prepare_pd055_arm64() { pd_of_release_for arm64 trixie "$1" puredata-core puredata64-core; }
 prepare_host pd055-arm64 prepare_pd055_arm64
 case "${2:-}" in

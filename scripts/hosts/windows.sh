@@ -9,19 +9,7 @@ win_dir="$hosts_cache/windows"
 win_floatsize="${win_floatsize:-32}"
 win_pd=pd
 [ "$win_floatsize" = 32 ] || win_pd=pd64
-win_packages=(gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 dpkg-dev make)
-
-# Packages: only the missing ones are installed.
-win_missing=()
-for p in "${win_packages[@]}"; do
-  dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || win_missing+=("$p")
-done
-if [ ${#win_missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 \
-    install -y -qq --no-install-recommends "${win_missing[@]}" >/dev/null
-fi
+install_missing gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 dpkg-dev make
 
 # Pd's source, from the source package of this machine's own archive.
 win_pdsrc="$(bookworm_pd_source "$win_dir/src")"

@@ -95,3 +95,15 @@ pd_end() {
   [ "$var" = - ] || printf -v "$var" '%d' "$pd_boxes"
   pd_boxes=$((pd_boxes + 1))
 }
+
+# pd_e2e PD MODULE_DIR [SLOWDOWN [CTEST ARGUMENT...]]: the end-to-end
+# suites of the native build (the `e2e` test preset, build/tests) against
+# another host: the Pd that the command words PD start, loading the object
+# from MODULE_DIR, every time limit stretched by SLOWDOWN (for emulated
+# hosts).
+pd_e2e() {
+  local pd=$1 dir=$2 slowdown=${3:-}
+  shift $(($# < 3 ? $# : 3))
+  (cd "$(dirname "${BASH_SOURCE[0]}")/../.." &&
+    ONDAVI_PD="$pd" ONDAVI_MODULE_DIR="$dir" ONDAVI_PD_SLOWDOWN="$slowdown" ctest --preset e2e "$@")
+}
