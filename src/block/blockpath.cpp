@@ -33,8 +33,14 @@ t_ondavi_path ondavi_best_path()
     return t_ondavi_path::baseline;
 }
 
-double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
-                          const float *width, float *out, int n)
+namespace {
+
+// One sample after another, in the order the routine is defined.  The
+// evaluator takes the wrapped phase in the precision its tables are read at:
+// single for the banks, double for the fine set.
+template <typename Phase, typename Wave>
+double serial_block(Wave wave, const t_ondavi_blockconst &c, double a, const float *frequency, const float *width,
+                    float *out, int n)
 {
     for (int i = 0; i < n; ++i) {
         // Both inputs are read before the output is written: the host may
@@ -43,7 +49,7 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
         const float pw = width[i];
         if (f > 0.0f) {
             // Each sample runs at the phase before its own increment.
-            const float phase = static_cast<float>(ondavi_wrap(a));
+            const Phase phase = static_cast<Phase>(ondavi_wrap(a));
             a += static_cast<double>(f * c.inv);
             out[i] = wave(ondavi_harmoniccount(c.limit / f, c.maximum), phase, pw);
         } else {
@@ -54,6 +60,20 @@ double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double 
         }
     }
     return a;
+}
+
+}  // namespace
+
+double ondavi_block_plain(t_wavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                          const float *width, float *out, int n)
+{
+    return serial_block<float>(wave, c, a, frequency, width, out, n);
+}
+
+double ondavi_block_fine(t_finewavefunc wave, const t_ondavi_blockconst &c, double a, const float *frequency,
+                         const float *width, float *out, int n)
+{
+    return serial_block<double>(wave, c, a, frequency, width, out, n);
 }
 
 double ondavi_block_fast(const t_ondavi_blockwave &wave, const t_ondavi_blockconst &c, double a, const float *frequency,
