@@ -20,10 +20,15 @@ const FailedCreation kForms[] = {
 };
 
 // Host lines that say nothing of the object: Pd 0.55 without its watchdog,
-// Pd 0.51's hint after a failed creation.
+// Pd 0.51's hint after a failed creation, and the Windows Pd's notice of a
+// start-up flag that every Pd of one wine prefix shares in the registry (a
+// Pd that starts while another is starting, or after one was killed while
+// starting, finds it set, even with -noprefs).
 const std::string kHostLines[] = {
     "disabling real-time priority due to missing pd-watchdog (",
     "verbose(4): ... you might be able to track this down from the Find menu.",
+    "skipping loading preferences... Pd seems to have crashed on startup",
+    "(re-save preferences to reinstate them)",
 };
 
 bool is_host_line(const std::string &line)

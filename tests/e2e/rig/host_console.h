@@ -9,7 +9,8 @@
 //   Both become couldnt_create(TEXT).
 //
 //   "disabling real-time priority due to missing pd-watchdog (...)", which
-//   Pd 0.55 prints when it finds no watchdog, is left out.
+//   Pd 0.55 prints when it finds no watchdog, is left out, and so is the
+//   Windows Pd's "skipping loading preferences..." notice.
 #pragma once
 
 #include <string>
