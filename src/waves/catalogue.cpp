@@ -22,11 +22,6 @@ t_wavefunc ondavi_selectwave(const t_ondavi_wave *wave, int approximate)
     return approximate ? wave->approximate : wave->exact;
 }
 
-t_finewavefunc ondavi_selectfine(const t_ondavi_wave *wave, int approximate)
-{
-    return approximate ? wave->approximate_fine : wave->exact_fine;
-}
-
 t_ondavi_waveentry ondavi_waveentry(t_wavefunc wave)
 {
     for (unsigned i = 0; i < ONDAVI_NWAVES; ++i) {

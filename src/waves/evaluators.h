@@ -17,19 +17,3 @@ float ondavi_square_aprox(unsigned int n, float phase, float width);
 float ondavi_triangle_aprox(unsigned int n, float phase, float width);
 float ondavi_sawtriangle_aprox(unsigned int n, float phase, float width);
 float ondavi_pulse_aprox(unsigned int n, float phase, float width);
-
-// The same twelve on the fine table set (tables/fine.h): the same
-// harmonics, from longer tables.
-float ondavi_saw_fine(unsigned int n, double phase, float width);
-float ondavi_rsaw_fine(unsigned int n, double phase, float width);
-float ondavi_square_fine(unsigned int n, double phase, float width);
-float ondavi_triangle_fine(unsigned int n, double phase, float width);
-float ondavi_sawtriangle_fine(unsigned int n, double phase, float width);
-float ondavi_pulse_fine(unsigned int n, double phase, float width);
-
-float ondavi_saw_aprox_fine(unsigned int n, double phase, float width);
-float ondavi_rsaw_aprox_fine(unsigned int n, double phase, float width);
-float ondavi_square_aprox_fine(unsigned int n, double phase, float width);
-float ondavi_triangle_aprox_fine(unsigned int n, double phase, float width);
-float ondavi_sawtriangle_aprox_fine(unsigned int n, double phase, float width);
-float ondavi_pulse_aprox_fine(unsigned int n, double phase, float width);
