@@ -1,6 +1,6 @@
 // What the layers below the host object need from the host: a console line
-// and memory.  The host object implements these with the host's own calls
-// (object/host.cpp), so the lines and the allocation failures are the host's
+// and memory.  The host object implements these with the host's own calls,
+// so the lines and the allocation failures are the host's
 // as they would be if the lower layers called it themselves.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The correctly rounded sine, and glibc's own roundings where they differ
-// (see libsine.h).
+// (the recorded arguments of the table build).
 //
 // x = k*pi/256 + r with |r| <= pi/512 (about 0.0062), r as a pair of
 // doubles to about 2^-104 of itself; then sin(x) = S*cos(r) + C*sin(r) with
@@ -7,7 +7,7 @@
 // Taylor series in r.  The quick evaluation is within 2^-63*(|S| + |r|) of
 // the true sine (|sin x| is at least a third of |S| + |r|); when that
 // interval holds a rounding boundary, the double-double evaluation, within
-// 2^-97*(|S| + |r|), decides.  tools/libsine/errorbound.cpp measures both
+// 2^-97*(|S| + |r|), decides.  The project's libsine tools measure both
 // errors.
 #include "libsine.h"
 

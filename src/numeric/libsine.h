@@ -10,8 +10,8 @@
 //   double-double one where the quick result lies too close to a rounding
 //   boundary to decide), and
 // - the recorded arguments of the table build where glibc's sin or sinf
-//   rounds the other way (libsine_table.inc, regenerated on Linux by
-//   tools/libsine/generate.sh).
+//   rounds the other way (a generated table, regenerated on Linux with
+//   glibc 2.36 by the project's libsine tool).
 // Only +, -, * and / of IEEE 754 double precision are used, so build with
 // -ffp-contract=off (no fused multiply-add) and never with fast-math options, on
 // SSE2 or any other strict double arithmetic (not the x87).

@@ -26,7 +26,8 @@ struct t_ondavi_args {
 
 bool is_float(const t_atom &a) { return a.a_type == A_FLOAT; }
 
-// A number argument in single precision (object/samples.h).
+// A number argument in single precision (ondavi::single), as every number
+// the object takes.
 float number(const t_atom &a) { return ondavi::single(atom_getfloat(&a)); }
 
 // The approximate flag truncated toward zero.  Beyond int's range the result

@@ -1,5 +1,5 @@
-// The host services the lower layers call (numeric/host.h), with Pd's own
-// console and memory calls.
+// The host services the lower layers call (their console line and their
+// memory), with Pd's own console and memory calls.
 #include "numeric/host.h"
 
 #include "object/ondavi.h"

@@ -4,8 +4,8 @@
 // -Wcast-function-type quiet without hiding a genuine mismatch elsewhere.
 #pragma once
 
-// The DSP layers are compiled with ONDAVI_DSP_ONLY (src/CMakeLists.txt): none
-// of them may reach the host object.
+// The DSP layers are compiled with ONDAVI_DSP_ONLY defined: none of them may
+// reach the host object.
 #ifdef ONDAVI_DSP_ONLY
 #error "a DSP layer includes the host object"
 #endif

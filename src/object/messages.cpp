@@ -1,6 +1,6 @@
 // Control messages: each changes the instance's record at once, and the
 // signal routine sees the new value from its next block on.  Each number is
-// taken in single precision (object/samples.h).
+// taken in single precision (ondavi::single).
 #include "object/convert.h"
 #include "object/ondavi.h"
 

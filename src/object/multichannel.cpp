@@ -9,7 +9,7 @@
 
 namespace {
 
-// The start of the 0.54 signal record (m_pd.h of 0.54 and later): the
+// The start of the 0.54 signal record (Pd's header of 0.54 and later): the
 // channel count follows the length, the samples and the sample rate.
 struct t_ondavi_signal54 {
     int s_length;

@@ -13,7 +13,7 @@
 
 #include <m_pd.h>
 
-// The class flag of 0.54 (m_pd.h: "can deal with multichannel sigs").
+// The class flag of 0.54 (Pd's header: "can deal with multichannel sigs").
 inline constexpr int ONDAVI_CLASS_MULTICHANNEL = 0x10;
 
 // Looks the host up once (at class setup): true when it is 0.54 or later

@@ -20,8 +20,8 @@
 // Each includes only its own and the layers below.
 #pragma once
 
-// The DSP layers are compiled with ONDAVI_DSP_ONLY (src/CMakeLists.txt): none
-// of them may reach the host object.
+// The DSP layers are compiled with ONDAVI_DSP_ONLY defined: none of them may
+// reach the host object.
 #ifdef ONDAVI_DSP_ONLY
 #error "a DSP layer includes the host object"
 #endif
@@ -74,9 +74,9 @@ struct t_ondavi {
     // x_hostcount floats, sized at DSP set-up; null in Pd.
     float *x_hostsamples;
     size_t x_hostcount;
-    // The creation flags given before the waveform name (object/flags.h).
+    // The creation flags given before the waveform name.
     t_ondavi_flags x_flags;
-    // The sync and phase-modulation modes' state (object/residual.cpp),
+    // The sync and phase-modulation modes' state, private to those modes,
     // sized at DSP set-up; null in the default mode.
     struct t_ondavi_residuals *x_residual;
 };
@@ -104,7 +104,7 @@ void ondavi_voices_free(t_ondavi *x);
 // keep theirs, a new one starts at its "phases" value or at 0.  False when
 // there is no memory.
 bool ondavi_voices_setphases(t_ondavi *x, int voices);
-// The sync and phase-modulation modes (object/residual.cpp): their DSP
+// The sync and phase-modulation modes: their DSP
 // set-up, their routine, and the release of their state.
 void ondavi_dsp_residual(t_ondavi *x, t_signal **sp);
 t_int *ondavi_perform_residual(t_int *w);

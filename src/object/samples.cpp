@@ -1,4 +1,4 @@
-// The conversion scratch of the double-precision host (object/samples.h):
+// The conversion scratch of the double-precision host (Pd64):
 // obtained at DSP set-up, so that the signal routines allocate nothing.
 #include "object/samples.h"
 

@@ -13,8 +13,8 @@
 // keeps an input and the output that the host hands the same buffer apart.
 #pragma once
 
-// The DSP layers are compiled with ONDAVI_DSP_ONLY (src/CMakeLists.txt): none
-// of them may reach the host object.
+// The DSP layers are compiled with ONDAVI_DSP_ONLY defined: none of them may
+// reach the host object.
 #ifdef ONDAVI_DSP_ONLY
 #error "a DSP layer includes the host object"
 #endif

@@ -17,7 +17,7 @@ extern float **ondavi_sawtriangle_table;
 
 bool ondavi_dmakewavetable(float **bank, unsigned int g, t_partialfunc partial);
 
-// One bank per series (numeric/terms.h), in the series' order.
+// One bank per series (t_ondavi_series), in the series' order.
 inline constexpr unsigned ONDAVI_NBANKS = 4;
 
 struct t_ondavi_bank {

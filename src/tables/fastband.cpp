@@ -1,5 +1,6 @@
 // One band of the fast table build: the sieve that finds the sines the
-// band's window adds, those sines, and the band's cells (see fastbuild.cpp).
+// band's window adds, those sines, and the band's cells.  The sweep hands
+// the bands out and puts them together.
 #include "tables/fastband.h"
 
 // The cells pass vectors of four doubles to and from the terms; every such

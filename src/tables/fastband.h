@@ -1,8 +1,8 @@
 // One band of the fast table build: its sines and its cells.
 //
-// Shared by the sweep (fastbuild.cpp), which hands the bands out to threads,
-// and the band's own work (fastband.cpp); nothing else uses it.  See
-// fastbuild.cpp for how the build keeps the plain build's bits.
+// Shared by the sweep, which hands the bands out to threads, and the band's
+// own work; nothing else uses it.  The sweep's opening comment says how the
+// build keeps the plain build's bits.
 #pragma once
 
 #include "numeric/constants.h"

@@ -29,8 +29,8 @@
 // Threads take one band at a time under a lock, so they share the work evenly
 // without any estimate of it, and a thread that starts late or runs slower
 // only takes fewer bands; only the sines near where two fronts meet are
-// computed twice.  Each helper starts on another processor than the caller's
-// (fastthreads.h).
+// computed twice.  Each helper starts on another processor than the caller's,
+// so that it does not wait for the caller's time slice.
 // Table g - 1 is added to table g, the plain build's single-precision
 // addition, along g: right after each band of the sweep up from band 0, for
 // as long as every lower band is finished that way, and for the other bands

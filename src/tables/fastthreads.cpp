@@ -1,4 +1,6 @@
-// The helper threads of the fast table build (see fastthreads.h).
+// The helper threads of the fast table build: on Linux each starts on a
+// processor other than its creator's and then takes back every processor
+// the process may use; elsewhere plain std::threads.
 #include "tables/fastthreads.h"
 
 #include <system_error>

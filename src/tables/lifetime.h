@@ -8,7 +8,9 @@ extern int ondavi_count;  // live instances; tables exist while > 0
 // one, and the residual tables too when `residuals` asks for them; false,
 // with the count and the tables as they were, when a build runs out of
 // memory.  Counts one instance less, freeing the tables after
-// the last.  Both hold the table lock (tables/tablelock.h) throughout.
+// the last.  Both hold the table lock throughout, so that a build in one
+// Pd instance of the process never overlaps a creation or a teardown in
+// another.
 bool ondavi_addinstance(bool residuals = false);
 void ondavi_removeinstance();
 

@@ -7,8 +7,8 @@
 // "The math library" means glibc 2.36's sin and sinf as they run on x86-64
 // with FMA and AVX2 or on arm64: every table, and so every sample, is fixed
 // to their bits.  Where the running library is that one it serves as it is,
-// being the faster.  Anywhere else the project's own sines (numeric/libsine.h)
-// give the same bits: Windows' and Apple's libraries round some of the
+// being the faster.  Anywhere else the project's own sines (ondavi_libsin,
+// ondavi_libsinf) give the same bits: Windows' and Apple's libraries round some of the
 // build's sines the other way, and so do other glibc versions, and glibc 2.36
 // itself on an x86-64 without FMA, where it picks another implementation.
 #include "tables/sine.h"

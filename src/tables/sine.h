@@ -8,7 +8,7 @@ extern float *ondavi_sin_table;  // ONDAVI_TABPOINTS points of sin(2*pi*x)
 extern t_sinfunc ondavi_sin;     // current sine source
 
 // Whether the running math library gives the sines every table is fixed to
-// (see sine.cpp); ondavi_sine_libm starts as its answer and says which sine
+// (glibc 2.36's on x86-64 with FMA and AVX2, or on arm64); ondavi_sine_libm starts as its answer and says which sine
 // the build uses: the library's, or the project's own with the same bits.
 bool ondavi_libm_is_reference();
 extern bool ondavi_sine_libm;
