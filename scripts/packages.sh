@@ -81,6 +81,22 @@ objects() {
   object zig-linux-armv6
   object windows
   object windows64 -DPD_INCLUDE_DIR="$include055"
+  glibc_sines
+}
+
+# glibc_sines: no Linux object defines a sin or sinf of its own.  Zig links
+# its support library in, whose sines would stand in for glibc's wherever
+# the plain names are called ("testsine" did); the objects ask for glibc's
+# by their versioned names.
+glibc_sines() {
+  local entry a tag preset file rest symbols own
+  for entry in "${entries[@]}"; do
+    read -r a tag preset file rest <<<"$entry"
+    [ "$a" = linux ] || continue
+    symbols=$(llvm-nm-14 --defined-only "build/$preset/$file") || return 1
+    own=$(awk '$3 == "sin" || $3 == "sinf"' <<<"$symbols")
+    [ -z "$own" ] || { echo "packages: build/$preset/$file defines its own sine: $own" >&2; return 1; }
+  done
 }
 
 # strip_of PRESET HOW: the strip tool of an entry.

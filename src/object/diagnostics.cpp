@@ -1,7 +1,6 @@
 // Diagnostic messages: they only read the record and the shared tables and
 // post what they find.
 #include <algorithm>
-#include <cmath>
 
 #include "object/convert.h"
 #include "object/ondavi.h"
@@ -55,5 +54,5 @@ void ondavi_testsine(t_ondavi *, t_floatarg value)
     const float linear = s[1] + split.fraction * slope;
     post("ondavi~: linear sin(2pi %f) = %f", p, static_cast<double>(linear));
     post("ondavi~: 4point sin(2pi %f) = %f", p, ondavi_sin(phase));
-    post("ondavi~:   real sin(2pi %f) = %f", p, std::sin(p * 6.283185307179586));
+    post("ondavi~:   real sin(2pi %f) = %f", p, ondavi_libm_sin(p * 6.283185307179586));
 }

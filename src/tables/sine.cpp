@@ -29,19 +29,22 @@ t_sinfunc ondavi_sin = nullptr;
 
 namespace {
 
-#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__) || defined(__arm__))
 // glibc's own sin and sinf, asked for by their versioned names: a toolchain
-// whose support library defines sin and sinf too (Zig's, linked in on
-// arm64 for its atomics) would otherwise bind the plain names to those,
-// which round other arguments the other way.
+// whose support library defines sin and sinf too (Zig's, linked in on arm64
+// and 32-bit ARM) would otherwise bind the plain names to those, which round
+// other arguments the other way.
 extern "C" double ondavi_glibc_sin(double);
 extern "C" float ondavi_glibc_sinf(float);
 #if defined(__x86_64__)
 __asm__(".symver ondavi_glibc_sin, sin@GLIBC_2.2.5");
 __asm__(".symver ondavi_glibc_sinf, sinf@GLIBC_2.2.5");
-#else
+#elif defined(__aarch64__)
 __asm__(".symver ondavi_glibc_sin, sin@GLIBC_2.17");
 __asm__(".symver ondavi_glibc_sinf, sinf@GLIBC_2.17");
+#else
+__asm__(".symver ondavi_glibc_sin, sin@GLIBC_2.4");
+__asm__(".symver ondavi_glibc_sinf, sinf@GLIBC_2.4");
 #endif
 double libm_sin(double angle) { return ondavi_glibc_sin(angle); }
 float libm_sinf(float angle) { return ondavi_glibc_sinf(angle); }
@@ -51,6 +54,8 @@ float libm_sinf(float angle) { return std::sin(angle); }  // std::sin(float) is 
 #endif
 
 }  // namespace
+
+double ondavi_libm_sin(double angle) { return libm_sin(angle); }
 
 bool ondavi_libm_is_reference()
 {
