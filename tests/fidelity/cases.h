@@ -17,8 +17,8 @@ inline constexpr double kCutoffPitches[] = {41, 110, 1234};
 // The low notes the fine table set is for, with the level of everything but
 // the wanted harmonics (dB re their energy) it keeps them below, in exact
 // and approximate mode alike.  At 96 and 192 kHz the same harmonic counts
-// come at higher pitches: a 55 Hz saw at 96 kHz has 871, as many as a 25 Hz
-// one at 44.1 kHz.
+// come at higher pitches: a 55 Hz saw at 96 kHz has 872, about as many as a
+// 25 Hz one at 44.1 kHz (881).
 struct FineCase {
     const char *wave;
     double hz;
