@@ -138,6 +138,40 @@ void osc_like(benchmark::State &state, float f, int count)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count) * samples);
 }
 
+// The block form alone over one call's lanes of ramps (four voices of 64
+// samples at f, as the voices' loop hands them over): what the kernel costs
+// without the first pass and the voices' loop around it.
+void form_alone(benchmark::State &state, const char *name, bool exact, float f)
+{
+    tables();
+    constexpr int voices = ONDAVI_STRETCH / block;
+    const t_wavefunc wave = evaluator(name, exact);
+    const t_ondavi_waveentry entry = ondavi_waveentry(wave);
+    const t_ondavi_blockfunc form = ondavi_blockform({wave, entry.index, entry.approximate}, ondavi_best_isa());
+    const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+    std::vector<float> phase(ONDAVI_STRETCH + ONDAVI_MAXLANES), width(ONDAVI_STRETCH, 0.3f), out(ONDAVI_STRETCH);
+    std::vector<unsigned int> count(phase.size());
+    std::vector<uint32_t> keep(phase.size());
+    std::vector<t_ondavi_ramp> ramp(voices);
+    // The pulse reads its widths beside its phases: rows of phases.
+    const bool ramps = ondavi_catalogue[entry.index].shape != t_ondavi_shape::pulse;
+    const std::vector<float> fin(block, f);
+    for (int v = 0; v < voices; ++v) {
+        bool uniform = false;
+        const auto row = static_cast<size_t>(v * block);
+        ondavi_firstpass(c, ONDAVI_WRAPBIAS + 0.1 * v, fin.data(), block, phase.data() + row, count.data() + row,
+                         keep.data() + row, ondavi_best_isa(), uniform,
+                         ramps ? &ramp[static_cast<size_t>(v)] : nullptr);
+    }
+    for (auto _ : state) {
+        form({phase.data(), count.data(), keep.data(), width.data(), out.data(), ONDAVI_STRETCH, wave, true, true,
+              &ondavi_tables_default, ramps ? ramp.data() : nullptr, block});
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ONDAVI_STRETCH);
+}
+
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 
 // Frequencies whose harmonic count at 44100 Hz is 96 + r: one for each
@@ -167,6 +201,13 @@ int register_all()
         for (int r = 0; r < 8; ++r)
             add_group(std::string("VoiceClass/") + name + "/exact/16/" + std::to_string(r) + "/", name, true,
                       of_class(r), 16);
+    for (const char *name : {"saw", "square", "pulse"})
+        for (int exact = 1; exact >= 0; --exact)
+            for (float f : {1378.0f, 1102.0f})
+                benchmark::RegisterBenchmark((std::string("Form/") + name + (exact ? "/exact/" : "/approximate/") +
+                                              std::to_string(static_cast<int>(f)))
+                                                 .c_str(),
+                                             form_alone, name, exact != 0, f);
     return 0;
 }
 const int registered = register_all();

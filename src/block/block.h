@@ -192,3 +192,10 @@ t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, boo
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
                         t_ondavi_ramp *ramp = nullptr);
+// The first pass's route for a stretch of one constant positive frequency
+// of whole vectors, alone and ahead of every check the others need: its
+// ramp, its count and the accumulator after it, exactly as ondavi_firstpass
+// leaves them for such a stretch (which is then uniform).  False, with
+// nothing written, for any other stretch.
+bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_ramp &ramp,
+                           unsigned int &count);

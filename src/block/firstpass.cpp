@@ -666,7 +666,37 @@ struct t_avx2 {
 }
 #endif
 
+// Whether every frequency of the stretch has the first one's bits.
+bool constant_bits(const float *frequency, int n)
+{
+    // Vectors of the width every processor has (wider ones the compiler
+    // would take apart through memory), two at a time.
+    typedef uint32_t t_words __attribute__((vector_size(16)));
+    const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+    t_words other[2] = {};
+    for (int i = 0; i < n; i += 8)
+        for (int k = 0; k < 2; ++k) {
+            t_words v;
+            __builtin_memcpy(&v, frequency + i + 4 * k, sizeof v);
+            other[k] |= v ^ f0;
+        }
+    const t_words any = other[0] | other[1];
+    return (any[0] | any[1] | any[2] | any[3]) == 0;
+}
+
 }  // namespace
+
+bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_ramp &ramp,
+                           unsigned int &count)
+{
+    const uint64_t a0 = std::bit_cast<uint64_t>(a);
+    uint64_t last = 0;
+    if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(frequency[0] > 0.0f) ||
+        !constant_bits(frequency, n) || !fill_constant<t_scalar>(c, a0, frequency[0], n, nullptr, &count, last, &ramp))
+        return false;
+    a = std::bit_cast<double>(last);
+    return true;
+}
 
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp)
