@@ -197,5 +197,5 @@ double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *fre
 // ramp, its count and the accumulator after it, exactly as ondavi_firstpass
 // leaves them for such a stretch (which is then uniform).  False, with
 // nothing written, for any other stretch.
-bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_ramp &ramp,
-                           unsigned int &count);
+bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_isa isa,
+                           t_ondavi_ramp &ramp, unsigned int &count);

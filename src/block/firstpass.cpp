@@ -666,9 +666,42 @@ struct t_avx2 {
 }
 #endif
 
-// Whether every frequency of the stretch has the first one's bits.
-bool constant_bits(const float *frequency, int n)
+#if ONDAVI_X86
+// The same comparison a whole register at a time.
+[[gnu::target("avx2")]] bool constant_bits_avx2(const float *frequency, int n)
 {
+    const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
+    __m256i other = _mm256_setzero_si256();
+    for (int i = 0; i < n; i += 8)
+        other = _mm256_or_si256(
+            other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(frequency + i)), f0));
+    return _mm256_testz_si256(other, other);
+}
+#if ONDAVI_AVX512
+[[gnu::target("avx512f")]] bool constant_bits_avx512(const float *frequency, int n)
+{
+    const __m512i f0 = _mm512_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
+    __m512i other = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 16)
+        other = _mm512_or_si512(other, _mm512_xor_si512(_mm512_loadu_si512(frequency + i), f0));
+    return _mm512_test_epi32_mask(other, other) == 0;
+}
+#endif
+#endif
+
+// Whether every frequency of the stretch has the first one's bits.
+bool constant_bits(const float *frequency, int n, t_ondavi_isa isa)
+{
+#if ONDAVI_X86
+#if ONDAVI_AVX512
+    if (isa == t_ondavi_isa::avx512)
+        return constant_bits_avx512(frequency, n);
+#endif
+    if (isa != t_ondavi_isa::baseline)
+        return constant_bits_avx2(frequency, n);
+#else
+    static_cast<void>(isa);
+#endif
     // Vectors of the width every processor has (wider ones the compiler
     // would take apart through memory), two at a time.
     typedef uint32_t t_words __attribute__((vector_size(16)));
@@ -686,13 +719,14 @@ bool constant_bits(const float *frequency, int n)
 
 }  // namespace
 
-bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_ramp &ramp,
-                           unsigned int &count)
+bool ondavi_firstpass_ramp(const t_ondavi_blockconst &c, double &a, const float *frequency, int n, t_ondavi_isa isa,
+                           t_ondavi_ramp &ramp, unsigned int &count)
 {
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
     if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(frequency[0] > 0.0f) ||
-        !constant_bits(frequency, n) || !fill_constant<t_scalar>(c, a0, frequency[0], n, nullptr, &count, last, &ramp))
+        !constant_bits(frequency, n, isa) ||
+        !fill_constant<t_scalar>(c, a0, frequency[0], n, nullptr, &count, last, &ramp))
         return false;
     a = std::bit_cast<double>(last);
     return true;

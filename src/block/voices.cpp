@@ -30,7 +30,7 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         const float *frequency = b.frequency + v * b.frequency_stride + start;
         // A constant pitch, the usual case, by the short route.
-        if (ramps && ondavi_firstpass_ramp(b.c, s.a[v], frequency, length, s.ramp[v], s.count[row])) {
+        if (ramps && ondavi_firstpass_ramp(b.c, s.a[v], frequency, length, isa, s.ramp[v], s.count[row])) {
             s.uniform[v] = true;
             continue;
         }
