@@ -26,11 +26,13 @@ bool reads_width(const t_ondavi_blockwave &wave)
 void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa, bool ramps)
 {
     t_ondavi_voicescratch &s = *b.scratch;
+    // Constant pitches, the usual case, by the short route, all at once.
+    const int made = ramps ? ondavi_firstpass_ramps(b.c, s.a, b.frequency + start, b.frequency_stride, b.voices, length,
+                                                    isa, s.ramp, s.count, length)
+                           : 0;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
-        const float *frequency = b.frequency + v * b.frequency_stride + start;
-        // A constant pitch, the usual case, by the short route.
-        if (ramps && ondavi_firstpass_ramp(b.c, s.a[v], frequency, length, isa, s.ramp[v], s.count[row])) {
+        if (made > 0 && s.ramp[v].valid) {
             s.uniform[v] = true;
             continue;
         }
