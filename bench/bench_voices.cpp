@@ -153,23 +153,41 @@ void form_alone(benchmark::State &state, const char *name, bool exact, float f)
     std::vector<unsigned int> count(phase.size());
     std::vector<uint32_t> keep(phase.size());
     std::vector<t_ondavi_ramp> ramp(voices);
-    // The pulse reads its widths beside its phases: rows of phases.
-    const bool ramps = ondavi_catalogue[entry.index].shape != t_ondavi_shape::pulse;
     const std::vector<float> fin(block, f);
     for (int v = 0; v < voices; ++v) {
         bool uniform = false;
         const auto row = static_cast<size_t>(v * block);
         ondavi_firstpass(c, ONDAVI_WRAPBIAS + 0.1 * v, fin.data(), block, phase.data() + row, count.data() + row,
-                         keep.data() + row, ondavi_best_isa(), uniform,
-                         ramps ? &ramp[static_cast<size_t>(v)] : nullptr);
+                         keep.data() + row, ondavi_best_isa(), uniform, &ramp[static_cast<size_t>(v)]);
     }
     for (auto _ : state) {
         form({phase.data(), count.data(), keep.data(), width.data(), out.data(), ONDAVI_STRETCH, wave, true, true,
-              &ondavi_tables_default, ramps ? ramp.data() : nullptr, block});
+              &ondavi_tables_default, ramp.data(), block});
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * ONDAVI_STRETCH);
+}
+
+// The first pass's short route alone: 16 voices of one constant pitch each,
+// block by block, as the voices' loop runs it before any block form.
+void firstpass_ramps(benchmark::State &state)
+{
+    constexpr int count = 16;
+    const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+    const std::vector<float> frequency = frequency_input(1234.0f, count);
+    std::vector<double> a(count, ONDAVI_WRAPBIAS);
+    std::vector<t_ondavi_ramp> ramp(count);
+    std::vector<unsigned int> counts(count);
+    const t_ondavi_isa isa = ondavi_best_isa();
+    for (auto _ : state) {
+        for (int i = 0; i < samples; i += block)
+            ondavi_firstpass_ramps(c, a.data(), frequency.data() + i, samples, count, block, isa, ramp.data(),
+                                   counts.data(), 1);
+        benchmark::DoNotOptimize(ramp.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count * samples);
 }
 
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
@@ -186,8 +204,9 @@ void add_group(const std::string &group, const char *name, bool exact, float f, 
     benchmark::RegisterBenchmark((group + "single").c_str(), singles, name, exact, f, count);
 }
 
-// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato>/<what>, and
-// VoiceClass/<wave>/exact/16/<class>/<what>.
+// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato>/<what>,
+// VoiceClass/<wave>/exact/16/<class>/<what>, Form/<wave>/<mode>/<frequency> and
+// FirstPassRamps/16.
 int register_all()
 {
     for (const char *name : waves)
@@ -208,6 +227,7 @@ int register_all()
                                               std::to_string(static_cast<int>(f)))
                                                  .c_str(),
                                              form_alone, name, exact != 0, f);
+    benchmark::RegisterBenchmark("FirstPassRamps/16", firstpass_ramps);
     return 0;
 }
 const int registered = register_all();
