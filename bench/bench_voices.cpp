@@ -138,6 +138,58 @@ void osc_like(benchmark::State &state, float f, int count)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count) * samples);
 }
 
+// The block form alone over one call's lanes of ramps (four voices of 64
+// samples at f, as the voices' loop hands them over): what the kernel costs
+// without the first pass and the voices' loop around it.
+void form_alone(benchmark::State &state, const char *name, bool exact, float f)
+{
+    tables();
+    constexpr int voices = ONDAVI_STRETCH / block;
+    const t_wavefunc wave = evaluator(name, exact);
+    const t_ondavi_waveentry entry = ondavi_waveentry(wave);
+    const t_ondavi_blockfunc form = ondavi_blockform({wave, entry.index, entry.approximate}, ondavi_best_isa());
+    const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+    std::vector<float> phase(ONDAVI_STRETCH + ONDAVI_MAXLANES), width(ONDAVI_STRETCH, 0.3f), out(ONDAVI_STRETCH);
+    std::vector<unsigned int> count(phase.size());
+    std::vector<uint32_t> keep(phase.size());
+    std::vector<t_ondavi_ramp> ramp(voices);
+    const std::vector<float> fin(block, f);
+    for (int v = 0; v < voices; ++v) {
+        bool uniform = false;
+        const auto row = static_cast<size_t>(v * block);
+        ondavi_firstpass(c, ONDAVI_WRAPBIAS + 0.1 * v, fin.data(), block, phase.data() + row, count.data() + row,
+                         keep.data() + row, ondavi_best_isa(), uniform, &ramp[static_cast<size_t>(v)]);
+    }
+    for (auto _ : state) {
+        form({phase.data(), count.data(), keep.data(), width.data(), out.data(), ONDAVI_STRETCH, wave, true, true,
+              &ondavi_tables_default, ramp.data(), block});
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ONDAVI_STRETCH);
+}
+
+// The first pass's short route alone: 16 voices of one constant pitch each,
+// block by block, as the voices' loop runs it before any block form.
+void firstpass_ramps(benchmark::State &state)
+{
+    constexpr int count = 16;
+    const t_ondavi_blockconst c{1.0f / rate, rate * 0.5f - 1.0f, ONDAVI_MAXHARMONICS};
+    const std::vector<float> frequency = frequency_input(1234.0f, count);
+    std::vector<double> a(count, ONDAVI_WRAPBIAS);
+    std::vector<t_ondavi_ramp> ramp(count);
+    std::vector<unsigned int> counts(count);
+    const t_ondavi_isa isa = ondavi_best_isa();
+    for (auto _ : state) {
+        for (int i = 0; i < samples; i += block)
+            ondavi_firstpass_ramps(c, a.data(), frequency.data() + i, samples, count, block, isa, ramp.data(),
+                                   counts.data(), 1);
+        benchmark::DoNotOptimize(ramp.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count * samples);
+}
+
 const char *const waves[] = {"saw", "rsaw", "square", "triangle", "sawtriangle", "pulse"};
 
 // Frequencies whose harmonic count at 44100 Hz is 96 + r: one for each
@@ -152,8 +204,9 @@ void add_group(const std::string &group, const char *name, bool exact, float f, 
     benchmark::RegisterBenchmark((group + "single").c_str(), singles, name, exact, f, count);
 }
 
-// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato>/<what>, and
-// VoiceClass/<wave>/exact/16/<class>/<what>.
+// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato>/<what>,
+// VoiceClass/<wave>/exact/16/<class>/<what>, Form/<wave>/<mode>/<frequency> and
+// FirstPassRamps/16.
 int register_all()
 {
     for (const char *name : waves)
@@ -167,6 +220,14 @@ int register_all()
         for (int r = 0; r < 8; ++r)
             add_group(std::string("VoiceClass/") + name + "/exact/16/" + std::to_string(r) + "/", name, true,
                       of_class(r), 16);
+    for (const char *name : {"saw", "square", "pulse"})
+        for (int exact = 1; exact >= 0; --exact)
+            for (float f : {1378.0f, 1102.0f})
+                benchmark::RegisterBenchmark((std::string("Form/") + name + (exact ? "/exact/" : "/approximate/") +
+                                              std::to_string(static_cast<int>(f)))
+                                                 .c_str(),
+                                             form_alone, name, exact != 0, f);
+    benchmark::RegisterBenchmark("FirstPassRamps/16", firstpass_ramps);
     return 0;
 }
 const int registered = register_all();

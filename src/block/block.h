@@ -19,6 +19,7 @@
 #include "numeric/processor.h"
 #include "tables/banks.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------- words
@@ -192,3 +193,14 @@ t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, boo
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
                         t_ondavi_ramp *ramp = nullptr);
+// The first pass's short route, ahead of every check the others need, for
+// the voices of a stretch (voice v's frequencies at frequency + v stride,
+// its accumulator a[v], its count at count[v count_stride]): a voice of one
+// constant positive frequency over whole vectors gets its ramp, its count
+// and its accumulator after the stretch exactly as ondavi_firstpass leaves
+// them for such a stretch (which is then uniform); every other voice is
+// left as it was, its ramp marked not valid.  Returns the voices that got
+// ramps.
+int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
+                           int voices, int n, t_ondavi_isa isa, t_ondavi_ramp *ramp, unsigned int *count,
+                           ptrdiff_t count_stride);

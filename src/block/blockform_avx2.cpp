@@ -18,27 +18,9 @@
 
 namespace {
 namespace avx2 {
-#include "numeric/lanes.inc"
-namespace ondavi_terms {
-#include "numeric/terms.inc"
-}  // namespace ondavi_terms
-
-// The widening and narrowing of half a vector's lanes in one instruction
-// each, where the compiler's generic conversion takes the lanes two at a
-// time (a third more instructions in the exact forms).  Both are the same
-// IEEE conversions.
-using t_half = t_ondavi_lanes<8>::H;
-using t_wide = t_ondavi_lanes<8>::D;
-template <>
-[[gnu::always_inline]] inline t_wide ondavi_convert<t_wide, t_half>(t_half v)
-{
-    return _mm256_cvtps_pd(v);
-}
-template <>
-[[gnu::always_inline]] inline t_half ondavi_convert<t_half, t_wide>(t_wide v)
-{
-    return _mm256_cvtpd_ps(v);
-}
+#define ONDAVI_X86_LANES 8
+#include "block/blockform_x86.inc"
+#undef ONDAVI_X86_LANES
 
 struct t_lanes8 : t_ondavi_lanes<8> {
     // Each lane's four points lie side by side: one 128-bit load per lane,

@@ -666,7 +666,105 @@ struct t_avx2 {
 }
 #endif
 
+// Whether every frequency of a stretch has the first one's bits, in
+// vectors of the width every processor has (wider ones the compiler would
+// take apart through memory), two at a time.
+struct t_same128 {
+    ONDAVI_INLINE static bool same(const float *frequency, int n)
+    {
+        typedef uint32_t t_words __attribute__((vector_size(16)));
+        const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+        t_words other[2] = {};
+        for (int i = 0; i < n; i += 8)
+            for (int k = 0; k < 2; ++k) {
+                t_words v;
+                __builtin_memcpy(&v, frequency + i + 4 * k, sizeof v);
+                other[k] |= v ^ f0;
+            }
+        const t_words any = other[0] | other[1];
+        return (any[0] | any[1] | any[2] | any[3]) == 0;
+    }
+};
+
+// The short route for the voices of a stretch (see ondavi_firstpass_ramps),
+// the comparison by Same.
+template <class Same>
+ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
+                             int voices, int n, t_ondavi_ramp *ramp, unsigned int *count, ptrdiff_t count_stride)
+{
+    int made = 0;
+    for (int v = 0; v < voices; ++v) {
+        const float *f = frequency + v * stride;
+        const uint64_t a0 = std::bit_cast<uint64_t>(a[v]);
+        uint64_t last = 0;
+        ramp[v].valid = false;
+        if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) ||
+            !Same::same(f, n) ||
+            !fill_constant<t_scalar>(c, a0, f[0], n, nullptr, count + v * count_stride, last, &ramp[v]))
+            continue;
+        a[v] = std::bit_cast<double>(last);
+        ++made;
+    }
+    return made;
+}
+
+#if ONDAVI_X86
+// The comparison a whole register at a time.
+struct t_same256 {
+    [[gnu::target("avx2")]] static bool same(const float *frequency, int n)
+    {
+        const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
+        __m256i other = _mm256_setzero_si256();
+        for (int i = 0; i < n; i += 8)
+            other = _mm256_or_si256(
+                other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(frequency + i)), f0));
+        return _mm256_testz_si256(other, other);
+    }
+};
+[[gnu::target("avx2")]] int ramps_avx2(const t_ondavi_blockconst &c, double *a, const float *frequency,
+                                       ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp, unsigned int *count,
+                                       ptrdiff_t count_stride)
+{
+    return ramps_body<t_same256>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+}
+#if ONDAVI_AVX512
+struct t_same512 {
+    [[gnu::target("avx512f")]] static bool same(const float *frequency, int n)
+    {
+        const __m512i f0 = _mm512_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
+        __m512i other = _mm512_setzero_si512();
+        for (int i = 0; i < n; i += 16)
+            other = _mm512_or_si512(other, _mm512_xor_si512(_mm512_loadu_si512(frequency + i), f0));
+        return _mm512_test_epi32_mask(other, other) == 0;
+    }
+};
+[[gnu::target("avx512f")]] int ramps_avx512(const t_ondavi_blockconst &c, double *a, const float *frequency,
+                                            ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp,
+                                            unsigned int *count, ptrdiff_t count_stride)
+{
+    return ramps_body<t_same512>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+}
+#endif
+#endif
+
 }  // namespace
+
+int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
+                           int voices, int n, t_ondavi_isa isa, t_ondavi_ramp *ramp, unsigned int *count,
+                           ptrdiff_t count_stride)
+{
+#if ONDAVI_X86
+#if ONDAVI_AVX512
+    if (isa == t_ondavi_isa::avx512)
+        return ramps_avx512(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+#endif
+    if (isa != t_ondavi_isa::baseline)
+        return ramps_avx2(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+#else
+    static_cast<void>(isa);
+#endif
+    return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+}
 
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp)

@@ -26,8 +26,16 @@ bool reads_width(const t_ondavi_blockwave &wave)
 void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa, bool ramps)
 {
     t_ondavi_voicescratch &s = *b.scratch;
+    // Constant pitches, the usual case, by the short route, all at once.
+    const int made = ramps ? ondavi_firstpass_ramps(b.c, s.a, b.frequency + start, b.frequency_stride, b.voices, length,
+                                                    isa, s.ramp, s.count, length)
+                           : 0;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
+        if (made > 0 && s.ramp[v].valid) {
+            s.uniform[v] = true;
+            continue;
+        }
         bool uniform = false;
         s.a[v] = ondavi_firstpass(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
                                   s.count + row, s.keep + row, isa, uniform, ramps ? s.ramp + v : nullptr);
@@ -61,8 +69,9 @@ unsigned int form_key(const t_ondavi_blockwave &wave, unsigned int count)
 // count: those of one key are gathered from the whole instance into calls of
 // up to ONDAVI_STRETCH lanes, their values then copied to their channels.
 // The pulse, which reads each voice's widths, keeps to neighbours.
-void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length)
+int run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length)
 {
+    int taken = 0;
     t_ondavi_voicescratch &s = *b.scratch;
     const int most = ONDAVI_STRETCH / length;
     for (int v = 0; v < b.voices; ++v)
@@ -72,15 +81,15 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
         if (s.taken[v0] || !s.ramp[v0].valid)
             continue;
         const unsigned int *count = s.count + static_cast<ptrdiff_t>(v0) * length;
-        const unsigned int key = form_key(b.wave, *count);
+        const unsigned int key = s.key[v0];
         int members = 0;
         for (int v = v0; v < b.voices && members < most; ++v)
-            if (!s.taken[v] && s.ramp[v].valid &&
-                form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]) == key) {
+            if (!s.taken[v] && s.ramp[v].valid && s.key[v] == key) {
                 s.taken[v] = true;
                 s.gathered[members] = s.ramp[v];
                 s.member[members++] = v;
             }
+        taken += members;
         // Straight into the output when the voices are neighbours whose
         // channels lie end to end.
         const bool neighbours = s.member[members - 1] - v0 == members - 1;
@@ -92,6 +101,7 @@ void run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start
                 std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
                             static_cast<size_t>(length) * sizeof(float));
     }
+    return taken;
 }
 
 }  // namespace
@@ -221,8 +231,8 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
                             static_cast<size_t>(length) * sizeof(float));
         for (int v = 0; v < b.voices; ++v)
             s.taken[v] = false;
-        if (!reads_width(b.wave))
-            run_ramps(b, block, start, length);
+        if (!reads_width(b.wave) && run_ramps(b, block, start, length) == b.voices)
+            continue;
         // The other voices laid end to end, as many as one call of a block
         // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {

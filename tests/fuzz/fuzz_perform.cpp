@@ -5,7 +5,7 @@
 //
 // The routine hands each block to one of its paths (block/block.h): the plain
 // one, a sample at a time, is the reference; the block path, portable or
-// with AVX2, computes the same samples a block at a time.  The plain path
+// with AVX2 or AVX-512, computes the same samples a block at a time.  The plain path
 // runs with a sine source that checks every direct term's table read; the
 // block paths need the four-point source itself (with any other they fall
 // back to one call per sample), so they run with it.
@@ -17,10 +17,10 @@
 // - every other sample (for the pulse: with a width in [-2, 3]) is finite and
 //   within the derived bound for counts up to the maximum (bounds.cpp);
 // - every direct term's sine read inside the sine table (plain path);
-// - the block paths (portable, and AVX2 where the processor has it) and the
-//   routine as the host calls it equal the plain path to the bit, samples
-//   and stored phase alike, the routine also with its output written into
-//   the frequency buffer or into the width buffer.
+// - the block paths (portable, and AVX2 and AVX-512 where the processor has
+//   them) and the routine as the host calls it equal the plain path to the
+//   bit, samples and stored phase alike, the routine also with its output
+//   written into the frequency buffer or into the width buffer.
 //
 // Work cap: above 1108 harmonics an exact evaluator sums one sine per
 // harmonic beyond 1104 for every sample, so a block with such a maximum is
@@ -39,7 +39,7 @@
 
 namespace {
 
-bool has_avx2 = false;
+bool has_avx2 = false, has_avx512 = false;
 
 enum class Alias { none, frequency, width };
 
@@ -175,6 +175,8 @@ void check_block(const Block &b, const fuzz::Evaluator &e)
     require_same(run_path(b, t_ondavi_path::baseline), r);
     if (has_avx2)
         require_same(run_path(b, t_ondavi_path::avx2), r);
+    if (has_avx512)
+        require_same(run_path(b, t_ondavi_path::avx512), r);
     for (Alias alias : {Alias::none, Alias::frequency, Alias::width})
         require_same(run(b, alias), r);
 }
@@ -188,6 +190,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     ondavi_count = 1;
     FUZZ_REQUIRE(ondavi_fine_acquire());
     has_avx2 = ondavi_cpu_has_avx2();
+    has_avx512 = ondavi_cpu_has_avx512();
     return 0;
 }
 
