@@ -77,6 +77,23 @@ ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const f
     return a;
 }
 
+// The phases of low words (or the words themselves) into the row: each
+// word's two 16-bit halves convert exactly and their sum rounds once, as the
+// word's own conversion does, and the scaling by 2^-32 is exact; so written,
+// the loop runs over the compiler's vectors.
+ONDAVI_INLINE void words_to_row(const uint32_t *word, int n, t_row phase, int from = 0)
+{
+    if (phase.word) {
+        for (int i = from; i < n; ++i)
+            phase.word[i] = word[i];
+        return;
+    }
+    for (int i = from; i < n; ++i) {
+        const float high = static_cast<float>(static_cast<int32_t>(word[i] >> 16)) * 65536.0f;
+        phase.phase[i] = (high + static_cast<float>(static_cast<int32_t>(word[i] & 0xffffu))) * 0x1p-32f;
+    }
+}
+
 // One increment d as an integer step of A's bit pattern: `add` grid units,
 // then `mask` (all ones, or all but the last bit for a tie).  Returns false
 // when d is negative, NaN or too large for the grid argument.
@@ -162,6 +179,9 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
             Vec::counts(c, frequency, n, count);
         return true;
     }
+    // One at a time, the general steps cost more than the plain chain.
+    if constexpr (!Vec::vectors)
+        return false;
     uint64_t add[ONDAVI_STRETCH], mask[ONDAVI_STRETCH];
     uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     bool ties = false;
@@ -188,20 +208,23 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 }
 
 // Every frequency positive, one sample at a time: the plain chain for the
-// phases, and the counts from the least and the greatest frequency when
+// low words (their phases then converted in a loop of their own, which runs
+// over the compiler's vectors), and the counts from the least and the greatest frequency when
 // they agree (one_count), so that a slow change of pitch (a vibrato, a
 // glide) leaves a uniform stretch and no quotient per sample.
 ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                                    unsigned int *count, uint32_t *keep, bool &uniform)
 {
     float low = frequency[0], high = frequency[0];
+    uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     for (int i = 0; i < n; ++i) {
         const float f = frequency[i];
-        phase.put(i, std::bit_cast<uint64_t>(a));
+        at[i] = static_cast<uint32_t>(std::bit_cast<uint64_t>(a));
         a += static_cast<double>(f * c.inv);
         low = f < low ? f : low;
         high = f > high ? f : high;
     }
+    words_to_row(at, n, phase);
     uniform = one_count(c, low, high, count[0]);
     if (!uniform) {
         fill_counts(c, frequency, n, count);
@@ -220,7 +243,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
     bool single = true;
-    if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
+    if (!silent && a0 >= binade_low && a0 < binade_end &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
                  : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp))) {
         // A uniform stretch needs only count[0]; keep is then all ones.
@@ -237,8 +260,8 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
 
 // The loops of the first pass one sample at a time, from sample `from` on.
 // One at a time, the steps of a varying frequency cost more than the plain
-// chain itself, so without vectors (`vectors` false) only a constant one
-// takes the integer route.
+// chain itself (even where they are whole grid units: measured), so without
+// vectors (`vectors` false) only a constant one takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
     static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, t_row, uint64_t &, float &, float &)
@@ -247,8 +270,7 @@ struct t_scalar {
     }
     static void phases_of_words(const uint32_t *word, int n, t_row phase, int from = 0)
     {
-        for (int i = from; i < n; ++i)
-            phase.put(i, word[i]);
+        words_to_row(word, n, phase, from);
     }
     // The phases of a constant step: a0, then first, first + step, ...
     static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, t_row phase)
