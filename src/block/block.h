@@ -156,8 +156,9 @@ struct t_ondavi_stretch {
     // The fine set's evaluator, for samples computed one by one by a block
     // form of the fine set.  Those forms read the fine tables at the
     // accumulator's low word, which a row of single-precision phases has
-    // lost: they take ramps, or else this row of every lane's low word
-    // (padded as the rows are) in place of `phase`.
+    // lost: they take ramps, or else this row of every lane's low word in
+    // place of `phase`, padded to whole vectors of ONDAVI_MAXLANES lanes (as
+    // the first pass leaves it), so that no copy of it is needed.
     t_finewavefunc fine = nullptr;
     const uint32_t *word = nullptr;
 };
