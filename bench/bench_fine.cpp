@@ -8,7 +8,8 @@
 //   taskset -c 0,1 ondavi_bench --benchmark_filter=BM_fine_build   (two cores;
 //                  BM_fine_build_ratio alternates it with the banks' build)
 //   ondavi_bench --benchmark_filter=BM_fine_cost    (the best path; /avx2 and
-//                  /baseline end the names of the others)
+//                  /baseline end the names of the others; /steady, /vibrato,
+//                  /glide and /fm name how the pitch moves)
 #include "block/voices.h"
 #include "object/ondavi.h"
 #include "object/perform.h"
@@ -95,9 +96,38 @@ constexpr float rate = 44100.0f;
 constexpr int block = 64;
 const char *const waves[] = {"saw", "square", "triangle", "sawtriangle", "pulse"};
 
+// How the pitch moves: held; a vibrato of half a semitone at 5.5 Hz; a
+// glide up an octave and back; frequency modulation at the note's own
+// frequency, half its depth (the count changes every few samples).
+enum class t_motion { steady, vibrato, glide, fm };
+const char *const motions[] = {"steady", "vibrato", "glide", "fm"};
+
+// The frequency at sample t of a note at hz.
+float frequency_at(t_motion motion, float hz, int t, int total)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const double time = t / static_cast<double>(rate);
+    switch (motion) {
+    case t_motion::steady:
+        break;
+    case t_motion::vibrato:
+        return hz * static_cast<float>(std::pow(2.0, std::sin(2.0 * pi * 5.5 * time) / 24.0));
+    case t_motion::glide:
+        return hz * static_cast<float>(std::pow(2.0, 1.0 - std::abs(2.0 * t / total - 1.0)));
+    case t_motion::fm:
+        return hz * static_cast<float>(1.0 + 0.5 * std::sin(2.0 * pi * hz * time));
+    }
+    return hz;
+}
+
+// Blocks of input a player cycles through: 0.19 s, longer than a vibrato's
+// cycle.
+constexpr int input_blocks = 128;
+
 // One instance's blocks or one set of voices', on the banks or the fine set.
 struct t_player {
     int voices;
+    int at = 0;  // the input's next block
     std::vector<float> frequency, width, out;
     std::vector<uint8_t> memory;
     t_ondavi_voicescratch scratch{};
@@ -106,13 +136,19 @@ struct t_player {
 
     t_ondavi_isa isa;
 
-    t_player(const char *name, bool exact, float hz, int count, t_ondavi_isa path)
-        : voices(count), isa(path), frequency(static_cast<size_t>(count * block)), width(block, 0.3f),
+    t_player(const char *name, bool exact, float hz, int count, t_ondavi_isa path, t_motion motion)
+        : voices(count), isa(path), frequency(static_cast<size_t>(input_blocks * count * block)), width(block, 0.3f),
           out(static_cast<size_t>(count * block)), phase(static_cast<size_t>(count), 0.0)
     {
-        // A chord over two octaves from hz: mixed counts, all low.
-        for (int k = 0; k < count; ++k)
-            std::fill_n(frequency.begin() + k * block, block, hz * std::pow(2.0f, static_cast<float>(k % 16) / 8.0f));
+        // A chord over two octaves from hz: mixed counts, all low.  Each
+        // block holds every voice's channel, one after the other.
+        constexpr int total = input_blocks * block;
+        for (int k = 0; k < count; ++k) {
+            const float note = hz * std::pow(2.0f, static_cast<float>(k % 16) / 8.0f);
+            for (int t = 0; t < total; ++t)
+                frequency[static_cast<size_t>((t / block * count + k) * block + t % block)] =
+                    frequency_at(motion, note, t, total);
+        }
         const t_ondavi_wave *w = ondavi_findwave(gensym(name));
         record.x_maxharmonics = ONDAVI_MAXHARMONICS;
         record.x_wave = exact ? w->exact : w->approximate;
@@ -122,11 +158,13 @@ struct t_player {
     void play(bool fine)
     {
         record.x_flags.fine = fine;
+        const float *input = frequency.data() + static_cast<ptrdiff_t>(at) * voices * block;
+        at = (at + 1) % input_blocks;
         if (voices == 1) {
             const t_ondavi_path path = isa == t_ondavi_isa::avx512 ? t_ondavi_path::avx512
                                        : isa == t_ondavi_isa::avx2 ? t_ondavi_path::avx2
                                                                    : t_ondavi_path::baseline;
-            ondavi_perform_with(&record, rate, frequency.data(), width.data(), out.data(), block, path);
+            ondavi_perform_with(&record, rate, input, width.data(), out.data(), block, path);
             return;
         }
         t_ondavi_voiceblock b{};
@@ -134,7 +172,7 @@ struct t_player {
         b.wave = ondavi_blockstate_of(&record).wave;
         b.voices = voices;
         b.n = block;
-        b.frequency = frequency.data();
+        b.frequency = input;
         b.frequency_stride = block;
         b.width = width.data();
         b.out = out.data();
@@ -147,7 +185,8 @@ struct t_player {
 
 // Alternating 16 blocks on the banks and 16 on the fine set; reports both
 // medians (ns per voice and sample) and their ratio.
-void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float hz, int voices, t_ondavi_isa isa)
+void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float hz, int voices, t_ondavi_isa isa,
+                  t_motion motion)
 {
     if (ondavi_count == 0 && ondavi_maketables())
         ondavi_count = 1;
@@ -155,7 +194,7 @@ void BM_fine_cost(benchmark::State &state, const char *name, bool exact, float h
         state.SkipWithError("fine build failed");
         return;
     }
-    t_player player(name, exact, hz, voices, isa);
+    t_player player(name, exact, hz, voices, isa, motion);
     std::vector<double> banks, fine;
     using clock = std::chrono::steady_clock;
     const auto timed = [&](bool on) {
@@ -189,14 +228,16 @@ int register_costs()
     for (const t_isa &isa : isas)
         for (const char *name : waves)
             for (const bool exact : {true, false})
-                for (const int voices : {1, 16}) {
-                    if (!isa.runs || (*isa.name && isa.isa == ondavi_best_isa()))
-                        continue;
-                    const std::string label = std::string("BM_fine_cost/") + name +
-                                              (exact ? "/exact" : "/approximate") + "/55/" + std::to_string(voices) +
-                                              isa.name;
-                    benchmark::RegisterBenchmark(label.c_str(), BM_fine_cost, name, exact, 55.0f, voices, isa.isa);
-                }
+                for (const int voices : {1, 16})
+                    for (int m = 0; m < 4; ++m) {
+                        if (!isa.runs || (*isa.name && isa.isa == ondavi_best_isa()))
+                            continue;
+                        const std::string label = std::string("BM_fine_cost/") + name +
+                                                  (exact ? "/exact" : "/approximate") + "/55/" +
+                                                  std::to_string(voices) + "/" + motions[m] + isa.name;
+                        benchmark::RegisterBenchmark(label.c_str(), BM_fine_cost, name, exact, 55.0f, voices, isa.isa,
+                                                     static_cast<t_motion>(m));
+                    }
     return 0;
 }
 const int registered = register_costs();

@@ -1,6 +1,7 @@
 // Per-sample cost of the signal routine: whole 64-sample blocks at 44100 Hz
 // for every waveform, exact and approximate, at 20 Hz (N = 1102), 110, 1234
-// and 4321 Hz, with a constant and with a swept frequency, through the plain
+// and 4321 Hz, with a constant, a swept and a stepped frequency (the sweep
+// held over each block: the same counts, each held), through the plain
 // path (one evaluator call per sample) and the block path (baseline and
 // AVX2), all in one run, each group next to the loop of Pd's [osc~] ("osc").
 // Reported per sample: ns/sample = 1e9 / items_per_second.
@@ -38,18 +39,26 @@ void tables()
     }
 }
 
-// Frequency input: constant, or swept over +-25 % by a 0.25 Hz sine as in
-// scripts/bench-pd.sh, so the harmonic count changes as it runs.
-std::vector<float> frequency_input(float f, bool swept)
+// Frequency input: constant; swept over +-25 % by a 0.25 Hz sine as in
+// scripts/bench-pd.sh, so the harmonic count changes as it runs; or that
+// sweep held at its value at each block's start, which visits the same
+// counts for as long with a constant frequency in every block, so that
+// swept against stepped is what the change within a block costs and not
+// the arithmetic of the counts it visits.
+enum t_input { constant, swept, stepped };
+const char *const inputs[] = {"/constant/", "/swept/", "/stepped/"};
+std::vector<float> frequency_input(float f, int input)
 {
     std::vector<float> v(samples, f);
-    if (swept)
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = f + 0.25f * f * static_cast<float>(std::sin(6.283185307179586 * 0.25 * i / rate + 1.0));
+    if (input != constant)
+        for (size_t i = 0; i < v.size(); ++i) {
+            const size_t at = input == stepped ? i / block * block : i;
+            v[i] = f + 0.25f * f * static_cast<float>(std::sin(6.283185307179586 * 0.25 * at / rate + 1.0));
+        }
     return v;
 }
 
-void run(benchmark::State &state, const char *name, bool exact, float f, bool swept, t_ondavi_path path, int length)
+void run(benchmark::State &state, const char *name, bool exact, float f, int swept, t_ondavi_path path, int length)
 {
     tables();
     const t_ondavi_wave *w = ondavi_findwave(gensym(name));
@@ -70,7 +79,7 @@ void run(benchmark::State &state, const char *name, bool exact, float f, bool sw
 }
 
 // For scale within this run: Pd's [osc~] loop (osc_loop.h).
-void osc_like(benchmark::State &state, float f, bool swept, int length)
+void osc_like(benchmark::State &state, float f, int swept, int length)
 {
     const std::vector<float> frequency = frequency_input(f, swept);
     std::vector<float> out(frequency.size());
@@ -86,7 +95,7 @@ void osc_like(benchmark::State &state, float f, bool swept, int length)
 
 // The block path's first pass alone (phases and counts of 64-sample
 // stretches), to show what the accumulator costs beside the evaluators.
-void lanes_only(benchmark::State &state, float f, bool swept)
+void lanes_only(benchmark::State &state, float f, int swept)
 {
     const std::vector<float> frequency = frequency_input(f, swept);
     alignas(64) float phase[ONDAVI_STRETCH];
@@ -117,29 +126,28 @@ int register_all()
     // blocks of 8 to 256 (Pd's [block~] sets the length).
     for (int length : {8, 16, 32, 64, 128, 256}) {
         const std::string group = "BlockLength/saw/approximate/1234/" + std::to_string(length) + "/";
-        benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, 1234.0f, false, length);
+        benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, 1234.0f, constant, length);
         if (ondavi_cpu_has_avx2())
-            benchmark::RegisterBenchmark((group + "avx2").c_str(), run, "saw", false, 1234.0f, false,
+            benchmark::RegisterBenchmark((group + "avx2").c_str(), run, "saw", false, 1234.0f, constant,
                                          t_ondavi_path::avx2, length);
     }
     for (float f : frequencies)
-        for (int swept = 0; swept < 2; ++swept) {
-            const std::string group =
-                "Lanes/" + std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
-            benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
-            benchmark::RegisterBenchmark((group + "fill").c_str(), lanes_only, f, swept != 0);
+        for (int swept = constant; swept <= stepped; ++swept) {
+            const std::string group = "Lanes/" + std::to_string(static_cast<int>(f)) + inputs[swept];
+            benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept, block);
+            benchmark::RegisterBenchmark((group + "fill").c_str(), lanes_only, f, swept);
         }
     for (const char *name : waves)
         for (int exact = 1; exact >= 0; --exact)
             for (float f : frequencies)
-                for (int swept = 0; swept < 2; ++swept) {
+                for (int swept = constant; swept <= stepped; ++swept) {
                     const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
-                                              std::to_string(static_cast<int>(f)) + (swept ? "/swept/" : "/constant/");
-                    benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept != 0, block);
+                                              std::to_string(static_cast<int>(f)) + inputs[swept];
+                    benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept, block);
                     for (int p = 0; p < 4; ++p) {
                         if ((p == 2 && !ondavi_cpu_has_avx2()) || (p == 3 && !ondavi_cpu_has_avx512()))
                             continue;
-                        benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept != 0,
+                        benchmark::RegisterBenchmark((group + paths[p]).c_str(), run, name, exact != 0, f, swept,
                                                      static_cast<t_ondavi_path>(p), block);
                     }
                 }

@@ -155,10 +155,13 @@ struct t_ondavi_stretch {
     const t_ondavi_ramp *ramp = nullptr;
     int ramp_length = 0;
     // The fine set's evaluator, for samples computed one by one by a block
-    // form of the fine set.  Those forms take stretches of ramps only: the
-    // fine tables are read at the accumulator's low word, which a row of
-    // single-precision phases has lost.
+    // form of the fine set.  Those forms read the fine tables at the
+    // accumulator's low word, which a row of single-precision phases has
+    // lost: they take ramps, or else this row of every lane's low word in
+    // place of `phase`, padded to whole vectors of ONDAVI_MAXLANES lanes (as
+    // the first pass leaves it), so that no copy of it is needed.
     t_finewavefunc fine = nullptr;
+    const uint32_t *word = nullptr;
 };
 
 // An evaluator run over a stretch.
@@ -189,10 +192,12 @@ t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, boo
 // accumulator after the stretch, and in `uniform` whether every sample is
 // sounding and of one count.  Given a ramp, a stretch of one constant
 // frequency and whole vectors leaves its phases there instead (ramp->valid),
-// with count[0].
+// with count[0].  Given a row of words, the phases that are not a ramp are
+// left there as the accumulator's low words (each phase is its word times
+// 2^-32) and the row of phases is not written.
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
-                        t_ondavi_ramp *ramp = nullptr);
+                        t_ondavi_ramp *ramp = nullptr, uint32_t *word = nullptr);
 // The first pass's short route, ahead of every check the others need, for
 // the voices of a stretch (voice v's frequencies at frequency + v stride,
 // its accumulator a[v], its count at count[v count_stride]): a voice of one

@@ -38,25 +38,60 @@ constexpr uint64_t all_ones = ~uint64_t{0};
 
 #define ONDAVI_INLINE [[gnu::always_inline]] inline
 
+ONDAVI_INLINE float phase_of(uint64_t a) { return static_cast<float>(ondavi_wrapbits(a)); }
+
+// Where the first pass leaves each sample's phase: a row of phases, or, for
+// the fine set (whose reads split the accumulator's low word itself), a row
+// of those words.  A phase is its word times 2^-32 (ondavi_wrapbits), so the
+// word holds all of it.
+struct t_row {
+    float *phase;
+    uint32_t *word;  // null: the phases
+    ONDAVI_INLINE void put(int i, uint64_t a) const
+    {
+        if (word)
+            word[i] = static_cast<uint32_t>(a);
+        else
+            phase[i] = phase_of(a);
+    }
+};
+
 // The plain routine's own steps for the phase, the count and silence.
-ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+ONDAVI_INLINE double fill_serial(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                                  unsigned int *count, uint32_t *keep)
 {
     for (int i = 0; i < n; ++i) {
         const float f = frequency[i];
         if (f > 0.0f) {
-            phase[i] = static_cast<float>(ondavi_wrap(a));
+            phase.put(i, std::bit_cast<uint64_t>(a));
             a += static_cast<double>(f * c.inv);
             count[i] = ondavi_harmoniccount(c.limit / f, c.maximum);
             keep[i] = ~0u;
         } else {
-            phase[i] = 0.0f;
+            phase.put(i, 0);
             count[i] = 0;
             keep[i] = 0;
             a = ONDAVI_WRAPBIAS;
         }
     }
     return a;
+}
+
+// The phases of low words (or the words themselves) into the row: each
+// word's two 16-bit halves convert exactly and their sum rounds once, as the
+// word's own conversion does, and the scaling by 2^-32 is exact; so written,
+// the loop runs over the compiler's vectors.
+ONDAVI_INLINE void words_to_row(const uint32_t *word, int n, t_row phase, int from = 0)
+{
+    if (phase.word) {
+        for (int i = from; i < n; ++i)
+            phase.word[i] = word[i];
+        return;
+    }
+    for (int i = from; i < n; ++i) {
+        const float high = static_cast<float>(static_cast<int32_t>(word[i] >> 16)) * 65536.0f;
+        phase.phase[i] = (high + static_cast<float>(static_cast<int32_t>(word[i] & 0xffffu))) * 0x1p-32f;
+    }
 }
 
 // One increment d as an integer step of A's bit pattern: `add` grid units,
@@ -74,8 +109,6 @@ ONDAVI_INLINE bool grid_step(double d, uint64_t &add, uint64_t &mask)
     mask = tie ? ~uint64_t{1} : all_ones;
     return d >= 0.0 && d < step_limit;
 }
-
-ONDAVI_INLINE float phase_of(uint64_t a) { return static_cast<float>(ondavi_wrapbits(a)); }
 
 // The counts of a stretch whose frequencies are all positive: the plain
 // count's steps written so that they run over vectors.  The truncated,
@@ -97,7 +130,7 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
 // is the first one's plus k steps (after a tie the pattern is even, and the
 // step is d's grid count rounded to even).
 template <class Vec>
-ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, float *phase,
+ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, t_row phase,
                                  unsigned int *count, uint64_t &last, t_ondavi_ramp *ramp)
 {
     uint64_t add, mask;
@@ -136,7 +169,7 @@ ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high
 // one integer addition (and a mask, if any step is a tie) per sample; then
 // the wraps.  `single` tells that every sample has count[0].
 template <class Vec>
-ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, float *phase,
+ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
                                 unsigned int *count, uint64_t &last, bool &single)
 {
     float low = 0.0f, high = 0.0f;
@@ -146,6 +179,9 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
             Vec::counts(c, frequency, n, count);
         return true;
     }
+    // One at a time, the general steps cost more than the plain chain.
+    if constexpr (!Vec::vectors)
+        return false;
     uint64_t add[ONDAVI_STRETCH], mask[ONDAVI_STRETCH];
     uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     bool ties = false;
@@ -172,20 +208,23 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
 }
 
 // Every frequency positive, one sample at a time: the plain chain for the
-// phases, and the counts from the least and the greatest frequency when
+// low words (their phases then converted in a loop of their own, which runs
+// over the compiler's vectors), and the counts from the least and the greatest frequency when
 // they agree (one_count), so that a slow change of pitch (a vibrato, a
 // glide) leaves a uniform stretch and no quotient per sample.
-ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                                    unsigned int *count, uint32_t *keep, bool &uniform)
 {
     float low = frequency[0], high = frequency[0];
+    uint32_t at[ONDAVI_STRETCH];  // the low words, all a phase needs
     for (int i = 0; i < n; ++i) {
         const float f = frequency[i];
-        phase[i] = static_cast<float>(ondavi_wrap(a));
+        at[i] = static_cast<uint32_t>(std::bit_cast<uint64_t>(a));
         a += static_cast<double>(f * c.inv);
         low = f < low ? f : low;
         high = f > high ? f : high;
     }
+    words_to_row(at, n, phase);
     uniform = one_count(c, low, high, count[0]);
     if (!uniform) {
         fill_counts(c, frequency, n, count);
@@ -196,7 +235,7 @@ ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const
 }
 
 template <class Vec>
-ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                                unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
     bool silent = false, varying = false;
@@ -204,7 +243,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     uint64_t last = 0;
     bool single = true;
-    if (!silent && a0 >= binade_low && a0 < binade_end && (!varying || Vec::vectors) &&
+    if (!silent && a0 >= binade_low && a0 < binade_end &&
         (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
                  : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp))) {
         // A uniform stretch needs only count[0]; keep is then all ones.
@@ -221,25 +260,24 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
 
 // The loops of the first pass one sample at a time, from sample `from` on.
 // One at a time, the steps of a varying frequency cost more than the plain
-// chain itself, so without vectors (`vectors` false) only a constant one
-// takes the integer route.
+// chain itself (even where they are whole grid units: measured), so without
+// vectors (`vectors` false) only a constant one takes the integer route.
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, float *, uint64_t &, float &, float &)
+    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, t_row, uint64_t &, float &, float &)
     {
         return false;
     }
-    static void phases_of_words(const uint32_t *word, int n, float *phase, int from = 0)
+    static void phases_of_words(const uint32_t *word, int n, t_row phase, int from = 0)
     {
-        for (int i = from; i < n; ++i)
-            phase[i] = phase_of(word[i]);
+        words_to_row(word, n, phase, from);
     }
     // The phases of a constant step: a0, then first, first + step, ...
-    static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
+    static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, t_row phase)
     {
         uint64_t a = first - step;
         for (int k = 0; k < n; ++k) {
-            phase[k] = phase_of(k == 0 ? a0 : a);
+            phase.put(k, k == 0 ? a0 : a);
             a += step;
         }
     }
@@ -275,7 +313,7 @@ struct t_scalar {
     }
 };
 
-double fill_baseline(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
+double fill_baseline(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                      unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
     return fill_body<t_scalar>(c, a, frequency, n, phase, count, keep, uniform, ramp);
@@ -313,15 +351,24 @@ struct t_avx2 {
         return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
     }
 
-    [[gnu::target("avx2")]] static void phases_of_words(const uint32_t *word, int n, float *phase)
+    // Eight samples' low words into the row at i, as phases or as they are.
+    [[gnu::target("avx2")]] static void put8(t_row row, int i, __m256i word)
+    {
+        if (row.word)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(row.word + i), word);
+        else
+            _mm256_storeu_ps(row.phase + i, phase8(word));
+    }
+
+    [[gnu::target("avx2")]] static void phases_of_words(const uint32_t *word, int n, t_row phase)
     {
         int i = 0;
         for (; i + 8 <= n; i += 8)
-            _mm256_storeu_ps(phase + i, phase8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + i))));
+            put8(phase, i, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + i)));
         t_scalar::phases_of_words(word, n, phase, i);
     }
 
-    [[gnu::target("avx2")]] static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, float *phase)
+    [[gnu::target("avx2")]] static void phases(uint64_t a0, uint64_t first, uint64_t step, int n, t_row phase)
     {
         const auto low = [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
         const __m256i step_low = _mm256_set1_epi32(low(step));
@@ -335,11 +382,11 @@ struct t_avx2 {
                                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), step_low));
         int k = 0;
         for (; k + 8 <= n; k += 8) {
-            _mm256_storeu_ps(phase + k, phase8(word));
+            put8(phase, k, word);
             word = k == 0 ? next : _mm256_add_epi32(word, advance);
         }
         for (; k < n; ++k)
-            phase[k] = phase_of(k == 0 ? a0 : first + static_cast<uint64_t>(k - 1) * step);
+            phase.put(k, k == 0 ? a0 : first + static_cast<uint64_t>(k - 1) * step);
     }
     [[gnu::target("avx2")]] static void scan(const float *frequency, int n, bool &silent, bool &varying)
     {
@@ -388,7 +435,7 @@ struct t_avx2 {
     {
         return {_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(a0))), _mm256_setzero_ps()};
     }
-    [[gnu::target("avx2")]] static void chain8(t_chain &chain, __m256 d, __m256i units, float *phase)
+    [[gnu::target("avx2")]] static void chain8(t_chain &chain, __m256 d, __m256i units, t_row phase, int i)
     {
         // Inclusive sums within each half, then the lower half's total added
         // to the upper half.
@@ -397,7 +444,7 @@ struct t_avx2 {
         sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
         sums = _mm256_add_epi32(sums, _mm256_and_si256(_mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(3)), upper));
         // Each sample's accumulator is the one before its own step.
-        _mm256_storeu_ps(phase, phase8(_mm256_add_epi32(chain.carry, _mm256_sub_epi32(sums, units))));
+        put8(phase, i, _mm256_add_epi32(chain.carry, _mm256_sub_epi32(sums, units)));
         chain.carry = _mm256_add_epi32(chain.carry, _mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(7)));
         chain.increments = _mm256_add_ps(chain.increments, d);
     }
@@ -450,7 +497,7 @@ struct t_avx2 {
     // frequency for the counts.  False, with nothing decided, when the
     // stretch does not qualify.
     [[gnu::target("avx2")]] static bool prefix_grid(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
-                                                    int n, float *phase, uint64_t &last, float &low, float &high)
+                                                    int n, t_row phase, uint64_t &last, float &low, float &high)
     {
         const __m256 inv = _mm256_set1_ps(c.inv);
         t_chain chain = chain_start(a0);
@@ -459,7 +506,7 @@ struct t_avx2 {
             const __m256 f = _mm256_loadu_ps(frequency + i);
             const __m256 p = _mm256_mul_ps(f, inv);
             watch8(watch, f);
-            chain8(chain, p, _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f))), phase + i);
+            chain8(chain, p, _mm256_cvttps_epi32(_mm256_mul_ps(p, _mm256_set1_ps(0x1p32f))), phase, i);
         }
         if (!watch_end(watch, c.inv, ONDAVI_GRIDFLOOR, low, high))
             return false;
@@ -503,7 +550,7 @@ struct t_avx2 {
         return tie & (before ^ odd);
     }
     [[gnu::target("avx2")]] static bool prefix_ties(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency,
-                                                    int n, float *phase, uint64_t &last, float &low, float &high)
+                                                    int n, t_row phase, uint64_t &last, float &low, float &high)
     {
         alignas(32) uint32_t add[ONDAVI_STRETCH];
         uint64_t tie[ONDAVI_STRETCH / 64], odd[ONDAVI_STRETCH / 64];
@@ -543,7 +590,7 @@ struct t_avx2 {
             const auto bits = static_cast<int>((fix[i / 64] >> (i % 64)) & 0xffu);
             const __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), lane_bit), lane_bit);
             const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i *>(add + i));
-            chain8(chain, _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv), _mm256_add_epi32(step, one), phase + i);
+            chain8(chain, _mm256_mul_ps(_mm256_loadu_ps(frequency + i), inv), _mm256_add_epi32(step, one), phase, i);
         }
         last = chain_end(chain, a0);
         return last < binade_end;
@@ -551,7 +598,7 @@ struct t_avx2 {
 
     // The prefix routes, the likelier one for the stretch's first step first.
     [[gnu::target("avx2")]] static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n,
-                                               float *phase, uint64_t &last, float &low, float &high)
+                                               t_row phase, uint64_t &last, float &low, float &high)
     {
         if (!prefix_fits(a0, n))
             return false;
@@ -659,7 +706,7 @@ struct t_avx2 {
 };
 
 [[gnu::target("avx2")]] double fill_avx2(const t_ondavi_blockconst &c, double a, const float *frequency, int n,
-                                         float *phase, unsigned int *count, uint32_t *keep, bool &uniform,
+                                         t_row phase, unsigned int *count, uint32_t *keep, bool &uniform,
                                          t_ondavi_ramp *ramp)
 {
     return fill_body<t_avx2>(c, a, frequency, n, phase, count, keep, uniform, ramp);
@@ -700,7 +747,7 @@ ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const floa
         ramp[v].valid = false;
         if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) ||
             !Same::same(f, n) ||
-            !fill_constant<t_scalar>(c, a0, f[0], n, nullptr, count + v * count_stride, last, &ramp[v]))
+            !fill_constant<t_scalar>(c, a0, f[0], n, t_row{nullptr, nullptr}, count + v * count_stride, last, &ramp[v]))
             continue;
         a[v] = std::bit_cast<double>(last);
         ++made;
@@ -766,9 +813,11 @@ int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float 
     return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
 }
 
-double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
-                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp)
+double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase_row,
+                        unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform, t_ondavi_ramp *ramp,
+                        uint32_t *word)
 {
+    const t_row phase{phase_row, word};
     uniform = false;
     if (ramp)
         ramp->valid = false;
@@ -776,7 +825,7 @@ double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *fre
         return a;
     // Whole vectors for the block forms: silent lanes after the last sample.
     for (int i = n; i % ONDAVI_MAXLANES; ++i) {
-        phase[i] = 0.0f;
+        phase.put(i, 0);
         count[i] = 0;
         keep[i] = 0;
     }

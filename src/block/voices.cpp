@@ -22,7 +22,8 @@ bool reads_width(const t_ondavi_blockwave &wave)
 // and the scratch has room for the last one's.  A uniform row (every sample
 // sounding, of one count) holds its phases and count[0] only.
 // With `ramps` a row of one constant frequency leaves its phases as a ramp
-// for the block form to compute (only the kernel's forms take ramps).
+// for the block form to compute (only the kernel's forms take ramps); the
+// fine set's forms take the other rows as the accumulator's low words.
 void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_isa isa, bool ramps)
 {
     t_ondavi_voicescratch &s = *b.scratch;
@@ -30,6 +31,7 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
     const int made = ramps ? ondavi_firstpass_ramps(b.c, s.a, b.frequency + start, b.frequency_stride, b.voices, length,
                                                     isa, s.ramp, s.count, length)
                            : 0;
+    const bool words = b.wave.fine != nullptr;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
         if (made > 0 && s.ramp[v].valid) {
@@ -38,7 +40,8 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
         }
         bool uniform = false;
         s.a[v] = ondavi_firstpass(b.c, s.a[v], b.frequency + v * b.frequency_stride + start, length, s.phase + row,
-                                  s.count + row, s.keep + row, isa, uniform, ramps ? s.ramp + v : nullptr);
+                                  s.count + row, s.keep + row, isa, uniform, ramps ? s.ramp + v : nullptr,
+                                  words ? s.word + row : nullptr);
         s.uniform[v] = uniform;
         if (!ramps)
             s.ramp[v].valid = false;
@@ -121,10 +124,10 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.phase = static_cast<float *>(take(z.marks));
     s.count = static_cast<unsigned int *>(take(z.marks));
     s.keep = static_cast<uint32_t *>(take(z.marks));
+    s.word = static_cast<uint32_t *>(take(z.marks));
     s.width = static_cast<float *>(take(z.width));
     s.out = static_cast<float *>(take(z.out));
     s.a = static_cast<double *>(take(z.a));
-    s.a_start = static_cast<double *>(take(z.a));
     s.uniform = static_cast<bool *>(take(z.uniform));
     s.ramp = static_cast<t_ondavi_ramp *>(take(z.ramp));
     s.gathered = static_cast<t_ondavi_ramp *>(take(z.ramp));
@@ -160,32 +163,6 @@ void fine_voices(const t_ondavi_voiceblock &b)
     }
 }
 
-// The fine set's forms read ramps only: the voices of a stretch that is not
-// one (a varying frequency, silence, an odd length) keep their frequencies
-// in their rows of phases, which they no longer need, before any output is
-// written, and then run sample by sample from where the stretch started
-// them.
-void keep_fine_inputs(const t_ondavi_voiceblock &b, int start, int length)
-{
-    t_ondavi_voicescratch &s = *b.scratch;
-    if (b.voices > 1)
-        for (int v = 0; v < b.voices; ++v)
-            if (!s.ramp[v].valid)
-                std::memcpy(s.phase + static_cast<ptrdiff_t>(v) * length, b.frequency + v * b.frequency_stride + start,
-                            static_cast<size_t>(length) * sizeof(float));
-}
-void run_fine_voice(const t_ondavi_voiceblock &b, int v, int start, int length)
-{
-    t_ondavi_voicescratch &s = *b.scratch;
-    // One voice reads its inputs where they are, several their rows; only
-    // the pulse reads the width (the others are handed the frequencies).
-    const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
-    const float *frequency = b.voices == 1 ? b.frequency + start : s.phase + row;
-    const float *width = b.voices == 1 ? b.width + start : reads_width(b.wave) ? s.width + row : frequency;
-    s.a[v] =
-        ondavi_block_fine(b.wave.fine, b.c, s.a_start[v], frequency, width, b.out + v * b.out_stride + start, length);
-}
-
 }  // namespace
 
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
@@ -205,24 +182,19 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     if (!block)
         return fine_voices(b);  // the fine set where the kernel has no form
     const bool fine = b.wave.fine != nullptr;
+    const auto words = [&s, fine](ptrdiff_t row) { return fine ? s.word + row : nullptr; };
     // One voice reads its width where it is; several read theirs laid end
     // to end, as their rows are.
     const bool widths = reads_width(b.wave) && b.voices > 1;
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
-        if (fine)
-            std::memcpy(s.a_start, s.a, static_cast<size_t>(b.voices) * sizeof(double));
         // Every input of the stretch is read before any output is written.
         fill_stretch(b, start, length, isa, block != ondavi_block_each);
-        if (fine)
-            keep_fine_inputs(b, start, length);
         if (b.voices == 1) {
             // One voice: its own call, straight into its output.
-            if (fine && !s.ramp[0].valid)
-                run_fine_voice(b, 0, start, length);
-            else
-                block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0],
-                       true, b.tables, s.ramp[0].valid ? s.ramp : nullptr, length, b.wave.fine});
+            const bool ramp = s.ramp[0].valid;
+            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
+                   b.tables, ramp ? s.ramp : nullptr, length, b.wave.fine, ramp ? nullptr : words(0)});
             continue;
         }
         if (widths)
@@ -239,11 +211,6 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             count = group_of(s, v0, b.voices, length);
             if (s.taken[v0])
                 continue;
-            if (fine && !s.ramp[v0].valid) {
-                for (int v = v0; v < v0 + count; ++v)
-                    run_fine_voice(b, v, start, length);
-                continue;
-            }
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
@@ -251,7 +218,8 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             const float *width = b.voices == 1 ? b.width + start : s.width + row;
             const bool ramps = s.ramp[v0].valid;
             block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
-                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length, b.wave.fine});
+                   b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length, b.wave.fine,
+                   ramps ? nullptr : words(row)});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

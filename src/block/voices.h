@@ -24,10 +24,10 @@ struct t_ondavi_voicescratch {
     float *phase;  // voices x stretch, plus ONDAVI_MAXLANES
     unsigned int *count;
     uint32_t *keep;
+    uint32_t *word;           // the fine set's rows of low words in place of phases
     float *width;             // voices x stretch
     float *out;               // one call of a block form: ONDAVI_STRETCH
     double *a;                // the voices' biased accumulators
-    double *a_start;          // and where each stretch started them
     bool *uniform;            // per voice: its row of the stretch is uniform
     t_ondavi_ramp *ramp;      // per voice: its row's phases, when a ramp
     t_ondavi_ramp *gathered;  // the ramps of one call's voices
@@ -64,10 +64,10 @@ constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
 constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
 {
     const t_ondavi_scratchsizes z = ondavi_voices_sizes(voices, n);
-    // Two of the accumulators', the flags', the ramps' and the members'
-    // pieces: a and a_start, uniform and taken, ramp and gathered, member and
-    // key; + 64: room to align the start.
-    return 3 * z.marks + z.width + z.out + 2 * z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + 64;
+    // Four rows (phase, count, keep, word) and two of the flags', the ramps'
+    // and the members' pieces: uniform and taken, ramp and gathered, member
+    // and key; + 64: room to align the start.
+    return 4 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + 64;
 }
 // Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
 // `clear` is false; the memory needs no alignment beyond the host's

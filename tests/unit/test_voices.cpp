@@ -17,7 +17,7 @@ using namespace fastpath_test;
 
 // What each voice plays.  Voices differ: a pitch per voice, or an input
 // drawn per voice.
-enum class t_input { chord, unison, noise, sweeps, silences, ties, wild };
+enum class t_input { chord, unison, noise, sweeps, silences, ties, wild, vibrato, glide, fm, deep_fm };
 
 struct Case {
     const char *what;
@@ -74,6 +74,22 @@ std::vector<float> frequencies(const Case &c, int v, std::mt19937 &random)
         case t_input::wild:
             x = rare(random) ? wild_value(random) : (v % 3 ? 1234.0f : wild_value(random));
             break;
+        // Low notes, where the fine set is worth its cost, bent as a player
+        // bends them: a vibrato of a semitone, a glide of two octaves, and
+        // frequency modulation at audio rate, the deep one through 0 Hz
+        // (silent samples) and back.
+        case t_input::vibrato:
+            x = (31.0f + 17.0f * v) * std::pow(2.0f, static_cast<float>(std::sin(t * 0.0009)) / 12.0f);
+            break;
+        case t_input::glide:
+            x = (27.5f + 3.0f * v) * std::pow(4.0f, static_cast<float>(t) / total);
+            break;
+        case t_input::fm:
+        case t_input::deep_fm: {
+            const float depth = c.input == t_input::fm ? 0.7f : 1.3f;
+            x = (40.0f + 11.0f * v) * (1.0f + depth * static_cast<float>(std::sin(t * (0.011 + 0.003 * v))));
+            break;
+        }
         }
     }
     return f;
@@ -297,6 +313,13 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
     for (int n : {3, 64, 300})
         for (int voices : {1, 9})
             cases.push_back({"sweeps", t_input::sweeps, voices, n, 3});
+    // Frequencies that change within a stretch: block lengths that hold
+    // whole vectors and odd ones, one voice and several.
+    for (const auto &[what, input] : {std::pair{"vibrato", t_input::vibrato}, std::pair{"glide", t_input::glide},
+                                      std::pair{"fm", t_input::fm}, std::pair{"fm through 0 Hz", t_input::deep_fm}})
+        for (int n : {64, 100})
+            for (int voices : {1, 7})
+                cases.push_back({what, input, voices, n, 3});
     cases.push_back({"silences", t_input::silences, 5, 64, 3});
     cases.push_back({"wild", t_input::wild, 8, 64, 3});
     Case widths{"wild widths", t_input::chord, 6, 64, 3};
