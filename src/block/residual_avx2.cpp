@@ -29,23 +29,11 @@ namespace {
 #include "block/residual_engine.inc"
 }  // namespace
 
-template <typename Sample>
-void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &b)
-{
-    run_block(b);
-}
+extern const t_ondavi_residualbuild ondavi_residual_avx2{run_block<float>, run_block<double>};
 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-#else
-template <typename Sample>
-void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &)
-{
-}
 #endif
-
-template void ondavi_residual_block_avx2<float>(const t_ondavi_residualblock<float> &);
-template void ondavi_residual_block_avx2<double>(const t_ondavi_residualblock<double> &);

@@ -325,12 +325,14 @@ TEST(ResidualMemory, AFailedResidualBuildFailsTheCreationCleanly)
 
 // ---------------------------------------------------------------- builds
 
-// The AVX2 build of the engine gives the portable build's bits, for every
-// waveform with everything moving at once.
-TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
+// The AVX2 and AVX-512 builds of the engine give the portable build's bits,
+// for every waveform with everything moving at once.
+TEST_F(Residual, TheAvx2AndAvx512BuildsGiveThePortableBits)
 {
     if (!ondavi_cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 here";
+    const t_ondavi_isa isas[] = {t_ondavi_isa::baseline, t_ondavi_isa::avx2, t_ondavi_isa::avx512};
+    const int builds = ondavi_cpu_has_avx512() ? 3 : 2;
     // The engine alone, as a flagged instance would have it.
     ASSERT_TRUE(ondavi_needresiduals());
     const int n = 64, length = 4096;
@@ -342,8 +344,8 @@ TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
         p[i] = 0.2f * static_cast<float>(std::sin(i * 0.02));
     }
     for (unsigned entry = 0; entry < ONDAVI_NWAVES; ++entry) {
-        std::vector<float> outs[2];
-        for (int isa = 0; isa < 2; ++isa) {
+        std::vector<float> outs[3];
+        for (int isa = 0; isa < builds; ++isa) {
             t_ondavi_residualvoice voice = ondavi_residual_start();
             std::vector<float> acc(ondavi_residual_accsize(n));
             double phase = 0.0;
@@ -367,11 +369,12 @@ TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
                                                 phases,
                                                 &voice,
                                                 acc.data()};
-                ondavi_residual_block(b, isa ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
+                ondavi_residual_block(b, isas[isa]);
             }
         }
-        EXPECT_EQ(std::memcmp(outs[0].data(), outs[1].data(), length * sizeof(float)), 0)
-            << ondavi_catalogue[entry].name;
+        for (int isa = 1; isa < builds; ++isa)
+            EXPECT_EQ(std::memcmp(outs[0].data(), outs[isa].data(), length * sizeof(float)), 0)
+                << ondavi_catalogue[entry].name << ", build " << isa;
     }
 }
 
