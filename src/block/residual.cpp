@@ -8,6 +8,7 @@
 #include "waves/catalogue.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,17 @@
 #include <utility>
 
 namespace {
+
+struct t_markbits {
+    static uint64_t word(const int32_t *mark)
+    {
+        uint64_t bits = 0;
+        for (int k = 0; k < 64; ++k)
+            bits |= static_cast<uint64_t>(mark[k] & 1) << k;
+        return bits;
+    }
+};
+
 #include "block/residual_engine.inc"
 }  // namespace
 

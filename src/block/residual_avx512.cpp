@@ -14,12 +14,15 @@
 #include "waves/catalogue.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 #if ONDAVI_X86 && ONDAVI_AVX512
+#include <immintrin.h>
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl"))), apply_to = function)
 #else
@@ -28,6 +31,19 @@
 #endif
 
 namespace {
+struct t_markbits {
+    // Sixteen marks a vector.
+    static uint64_t word(const int32_t *mark)
+    {
+        uint64_t bits = 0;
+        for (int k = 0; k < 64; k += 16) {
+            const __m512i v = _mm512_loadu_si512(mark + k);
+            bits |= static_cast<uint64_t>(_mm512_test_epi32_mask(v, v)) << k;
+        }
+        return bits;
+    }
+};
+
 #include "block/residual_engine.inc"
 }  // namespace
 
