@@ -79,6 +79,10 @@ struct t_ondavi_residualblock {
     double *const *phase;  // voices pointers to the host object's phases
     t_ondavi_residualvoice *voice;
     float *acc;
+    // Every event through the one general routine, none through the
+    // shortcuts for a straight path: the reference the shortcuts are held
+    // to, bit for bit.
+    bool plain = false;
 };
 
 // With the given instruction set (AVX2 or AVX-512 only where the processor
