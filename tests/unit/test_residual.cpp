@@ -386,8 +386,8 @@ TEST_F(Residual, EveryBuildAndShortcutGivesThePlainBits)
                         continue;
                     const std::vector<float> out = render(entry, build, offset);
                     EXPECT_EQ(std::memcmp(plain.data(), out.data(), length * sizeof(float)), 0)
-                        << ondavi_catalogue[entry].name << (held ? ", held" : ", moving")
-                        << (offset ? ", offset" : "") << ": " << build.name;
+                        << ondavi_catalogue[entry].name << (held ? ", held" : ", moving") << (offset ? ", offset" : "")
+                        << ": " << build.name;
                 }
             }
     }
