@@ -52,7 +52,7 @@ void run_build(const t_ondavi_residualbuild &build, const t_ondavi_residualblock
 }  // namespace
 
 template <typename Sample>
-void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, t_ondavi_isa isa)
+void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, [[maybe_unused]] t_ondavi_isa isa)
 {
 #if ONDAVI_X86
 #if ONDAVI_AVX512
