@@ -20,8 +20,12 @@
 #           frequency signal of V channels (V [sig~] joined by
 #           [snake~ in V]), or TOTAL [osc~] fed the same V [sig~]; COUNT is
 #           TOTAL.  The voices' own [sig~] and [snake~] are in every patch.
-#   sync    K [ondavi~ -sync WAVE] at 4 M Hz, their master inlet fed by one
-#           [phasor~ M], against K [osc~ 4M]; COUNT is K.
+#   sync    K voices of [ondavi~ -sync WAVE] at 4 M Hz, their master inlet
+#           fed by one [phasor~ M], against K [osc~ 4M]; COUNT is K.  With
+#           SYNC_VOICES V above 1, K / V instances each play V voices of one
+#           V-channel frequency signal ([sig~ 4M] into every inlet of
+#           [snake~ in V], in every patch; Pd 0.54 or later), the master one
+#           channel for every voice.
 # [realtime] times DURATION seconds of logical time from the moment DSP is
 # switched on, so start-up and the table build are left out.  Per
 # configuration the three patches run alternately, REPS times; the script
@@ -40,7 +44,8 @@
 #   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
 #   octaves);
 #   sync: K [100], MASTERS [110 440], WAVES [saw square triangle pulse],
-#   FLAGS [-sync] (also "-sync -pm": the offset inlet fed 0), MODES exact;
+#   FLAGS [-sync] (also "-sync -pm": the offset inlet fed 0), SYNC_VOICES [1],
+#   MODES exact;
 #   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh;
 #   `scripts/hosts.sh pd055` prepares a Pd 0.55 for the voices).
 set -euo pipefail
@@ -65,8 +70,9 @@ elif [[ $shape == voices ]]; then
     count_name=TOTAL COUNT=${TOTAL:-256} FREQS=${FREQS:-"110 1234 4321 mixed"}
     column=voices column_format=%6s SHAPES=${VOICES:-"8 16 64"}
 else
-    FLAGS=${FLAGS:-"-sync"}
+    FLAGS=${FLAGS:-"-sync"} SYNC_VOICES=${SYNC_VOICES:-1}
     count_name=K COUNT=${K:-100} column=master column_format=%6s SHAPES=${MASTERS:-"110 440"}
+    COUNT=$((COUNT / SYNC_VOICES * SYNC_VOICES))  # whole instances
 fi
 pd_rate=$RATE
 # shellcheck source=lib/pd.sh
@@ -125,18 +131,27 @@ voices_patch() {
     fi
 }
 
-# sync_patch FILE MASTER FREQ KIND [OBJECT]: KIND ondavi (K copies of
-# OBJECT, inlet 2 fed the width 0.3 and the master inlet 3 the phasor), osc
-# (K [osc~ FREQ]) or empty (the phasor and the width alone).
+# sync_patch FILE MASTER FREQ KIND [OBJECT]: KIND ondavi (K / SYNC_VOICES
+# copies of OBJECT, inlet 2 fed the width 0.3 and the master inlet 3 the
+# phasor, and inlet 0 the voices' frequencies when there are several), osc
+# (K [osc~ FREQ]) or empty (the phasor, the width and the voices' sources
+# alone).
 sync_patch() {
-    local file=$1 master=$2 freq=$3 kind=$4 object=${5:-} phasor width box i
+    local file=$1 master=$2 freq=$3 kind=$4 object=${5:-} phasor width source snake box i k count=$COUNT
     [[ $kind == osc ]] && object="osc~ $freq"
     pd_obj phasor 200 10 phasor~ "$master"
     pd_obj width 200 40 sig~ 0.3
+    if ((SYNC_VOICES > 1)); then
+        pd_obj source 200 70 sig~ "$freq"
+        pd_obj snake 200 100 snake~ in "$SYNC_VOICES"
+        for ((k = 0; k < SYNC_VOICES; k++)); do pd_connect "$source" 0 "$snake" "$k"; done
+    fi
     [[ $kind != empty ]] || return 0
-    for ((i = 0; i < COUNT; i++)); do
+    [[ $kind == ondavi ]] && count=$((COUNT / SYNC_VOICES))
+    for ((i = 0; i < count; i++)); do
         pd_obj box 400 $((10 + i)) "$object"
         if [[ $kind == ondavi ]]; then
+            if ((SYNC_VOICES > 1)); then pd_connect "$snake" 0 "$box" 0; fi
             pd_connect "$width" 0 "$box" 2
             pd_connect "$phasor" 0 "$box" 3
         fi
@@ -160,7 +175,7 @@ patch() {
 }
 
 printf '# %s=%s DURATION=%s REPS=%s RATE=%s%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
-    "${FLAGS:+ FLAGS=$FLAGS}" "$(bench_machine)"
+    "${FLAGS:+ FLAGS=$FLAGS}${SYNC_VOICES:+ SYNC_VOICES=$SYNC_VOICES}" "$(bench_machine)"
 # run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
 run_build() {
     local file=$1 k

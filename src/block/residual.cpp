@@ -1,17 +1,33 @@
 // The sync and phase-modulation modes' block: the engine for
-// any processor, and the choice between it and the AVX2 build.
+// any processor, and the choice between it and the AVX2 and AVX-512
+// builds.
 #include "block/residual.h"
 
 #include "numeric/accumulator.h"
+#include "numeric/processor.h"
 #include "waves/catalogue.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
+
+struct t_markbits {
+    static uint64_t word(const int32_t *mark)
+    {
+        uint64_t bits = 0;
+        for (int k = 0; k < 64; ++k)
+            bits |= static_cast<uint64_t>(mark[k] & 1) << k;
+        return bits;
+    }
+};
+
 #include "block/residual_engine.inc"
 }  // namespace
 
@@ -22,13 +38,31 @@ t_ondavi_residualvoice ondavi_residual_start()
     return s;
 }
 
+namespace {
+
 template <typename Sample>
-void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, t_ondavi_isa isa)
+void run_build(const t_ondavi_residualbuild &build, const t_ondavi_residualblock<Sample> &b)
 {
-    if (isa == t_ondavi_isa::avx2 && ondavi_cpu_has_avx2())
-        ondavi_residual_block_avx2(b);
+    if constexpr (std::is_same_v<Sample, float>)
+        build.single(b);
     else
-        run_block(b);
+        build.wide(b);
+}
+
+}  // namespace
+
+template <typename Sample>
+void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, [[maybe_unused]] t_ondavi_isa isa)
+{
+#if ONDAVI_X86
+#if ONDAVI_AVX512
+    if (isa == t_ondavi_isa::avx512 && ondavi_cpu_has_avx512())
+        return run_build(ondavi_residual_avx512, b);
+#endif
+    if (isa != t_ondavi_isa::baseline && ondavi_cpu_has_avx2())
+        return run_build(ondavi_residual_avx2, b);
+#endif
+    run_block(b);
 }
 
 template void ondavi_residual_block<float>(const t_ondavi_residualblock<float> &, t_ondavi_isa);

@@ -79,12 +79,23 @@ struct t_ondavi_residualblock {
     double *const *phase;  // voices pointers to the host object's phases
     t_ondavi_residualvoice *voice;
     float *acc;
+    // Every event through the one general routine, none through the
+    // shortcuts for a straight path: the reference the shortcuts are held
+    // to, bit for bit.
+    bool plain = false;
 };
 
-// With the given instruction set (AVX2 only where the processor has it):
-// the same bits either way.
+// With the given instruction set (AVX2 or AVX-512 only where the processor
+// has it; a processor with AVX2 alone runs the AVX2 build for either): the
+// same bits every way.
 template <typename Sample>
 void ondavi_residual_block(const t_ondavi_residualblock<Sample> &b, t_ondavi_isa isa = ondavi_best_isa());
-// The AVX2 build, for ondavi_residual_block alone.
-template <typename Sample>
-void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &b);
+
+// One build of the engine, for each sample type: the AVX2 and AVX-512 ones
+// (on x86), for ondavi_residual_block alone.
+struct t_ondavi_residualbuild {
+    void (*single)(const t_ondavi_residualblock<float> &);
+    void (*wide)(const t_ondavi_residualblock<double> &);
+};
+extern const t_ondavi_residualbuild ondavi_residual_avx2;
+extern const t_ondavi_residualbuild ondavi_residual_avx512;

@@ -12,12 +12,17 @@
 #include "waves/catalogue.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 #if ONDAVI_X86
+#include <immintrin.h>
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -26,26 +31,28 @@
 #endif
 
 namespace {
+struct t_markbits {
+    // Eight marks a vector: 0 - mark puts each in its lane's sign.
+    static uint64_t word(const int32_t *mark)
+    {
+        uint64_t bits = 0;
+        for (int k = 0; k < 64; k += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mark + k));
+            const __m256i sign = _mm256_sub_epi32(_mm256_setzero_si256(), v);
+            bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(sign)))) << k;
+        }
+        return bits;
+    }
+};
+
 #include "block/residual_engine.inc"
 }  // namespace
 
-template <typename Sample>
-void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &b)
-{
-    run_block(b);
-}
+extern const t_ondavi_residualbuild ondavi_residual_avx2{run_block<float>, run_block<double>};
 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-#else
-template <typename Sample>
-void ondavi_residual_block_avx2(const t_ondavi_residualblock<Sample> &)
-{
-}
 #endif
-
-template void ondavi_residual_block_avx2<float>(const t_ondavi_residualblock<float> &);
-template void ondavi_residual_block_avx2<double>(const t_ondavi_residualblock<double> &);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 float *ondavi_step_residual = nullptr;
 float *ondavi_ramp_residual = nullptr;
@@ -116,9 +117,12 @@ void fill(const t_integrals &in, double total)
             ondavi_step_residual[j * ONDAVI_RESIDUAL_TAPS + k] = static_cast<float>(step);
             ondavi_ramp_residual[j * ONDAVI_RESIDUAL_TAPS + k] = static_cast<float>(ramp);
         }
+    for (float *table : {ondavi_step_residual, ondavi_ramp_residual})
+        for (int p = 0; p < ONDAVI_RESIDUAL_POINTS - ONDAVI_RESIDUAL_TAPS; ++p)
+            table[ONDAVI_RESIDUAL_POINTS + p] = table[p + ONDAVI_RESIDUAL_TAPS] - table[p];
 }
 
-constexpr size_t tablebytes = ONDAVI_RESIDUAL_POINTS * sizeof(float);
+constexpr size_t tablebytes = ONDAVI_RESIDUAL_SIZE * sizeof(float);
 constexpr size_t gridbytes = grid * sizeof(double);
 constexpr size_t kernelbytes = kernel_points * sizeof(double);
 

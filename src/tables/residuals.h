@@ -16,7 +16,10 @@
 // before the sample it is found at (row ONDAVI_RESIDUAL_OVERSAMPLE: a whole
 // sample before, the limit from inside); tap k is the residual at the
 // output sample k - ONDAVI_RESIDUAL_HALF after that sample.  Between rows
-// the reader interpolates linearly.  For every tap the event stays on one
+// the reader interpolates linearly: after the rows, each table holds
+// ONDAVI_RESIDUAL_OVERSAMPLE more, row j's difference to row j + 1 (as the
+// reader would subtract them, in single precision), so that a reading takes
+// two rows that lie ONDAVI_RESIDUAL_POINTS apart and subtracts nothing.  For every tap the event stays on one
 // side (the taps below ONDAVI_RESIDUAL_HALF before it, the others at or
 // after it), so a row never spans the step itself: an event exactly on a
 // sample counts as passed, as the naive waveform has it there.
@@ -27,6 +30,8 @@ inline constexpr int ONDAVI_RESIDUAL_TAPS = 2 * ONDAVI_RESIDUAL_HALF;
 inline constexpr int ONDAVI_RESIDUAL_OVERSAMPLE = 256;  // rows per sample
 inline constexpr int ONDAVI_RESIDUAL_ROWS = ONDAVI_RESIDUAL_OVERSAMPLE + 1;
 inline constexpr int ONDAVI_RESIDUAL_POINTS = ONDAVI_RESIDUAL_ROWS * ONDAVI_RESIDUAL_TAPS;
+// Floats in each table: the rows, then the differences.
+inline constexpr int ONDAVI_RESIDUAL_SIZE = ONDAVI_RESIDUAL_POINTS + ONDAVI_RESIDUAL_OVERSAMPLE * ONDAVI_RESIDUAL_TAPS;
 
 // The step residual (band-limited minus naive unit step) and the ramp
 // residual (band-limited minus naive max(t, 0)), built with the banks and

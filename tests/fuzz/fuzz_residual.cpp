@@ -11,7 +11,7 @@
 // - every sample finite and below a bound no working rendering comes near
 //   (a residual lost, or left in an accumulator, would grow past it);
 // - every phase handed back in [0, 1);
-// - the AVX2 build (where the processor has it) gives the portable build's
+// - the fastest build the processor runs (AVX2, AVX-512) gives the portable build's
 //   bits, samples and state alike;
 // - each voice plays exactly what the same voice alone plays (its own
 //   channel of every input, its own state).
@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Input in(data, size);
     const int voices = 1 + static_cast<int>(in.below(kMaxVoices));
     const int n = 1 + static_cast<int>(in.below(1024));
-    const bool avx2 = ondavi_cpu_has_avx2();
+    // The fastest build this processor runs against the portable one.
+    const t_ondavi_isa best = ondavi_best_isa();
     Run portable = start(voices, n), fast = start(voices, n);
     std::vector<Run> alone;
     for (int k = 0; k < voices; ++k)
@@ -172,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_REQUIRE(std::isfinite(v) && std::fabs(v) < 1e7f);
         for (double p : portable.phase)
             FUZZ_REQUIRE(p >= 0.0 && p < 1.0);
-        if (avx2) {
-            const std::vector<float> other = play(b, fast, t_ondavi_isa::avx2);
+        if (best != t_ondavi_isa::baseline) {
+            const std::vector<float> other = play(b, fast, best);
             FUZZ_REQUIRE(same_bits(out.data(), other.data(), out.size() * sizeof(float)));
             FUZZ_REQUIRE(same_bits(portable.phase.data(), fast.phase.data(), portable.phase.size() * sizeof(double)));
             FUZZ_REQUIRE(same_bits(portable.acc.data(), fast.acc.data(), portable.acc.size() * sizeof(float)));

@@ -2,8 +2,9 @@
 // ...]): their inlets; a synced wave against the ideal band-limited one,
 // which also fixes the latency; phase modulation, the width and a negative
 // frequency against renders they must equal; messages; inputs no patch
-// should send; the AVX2 build against the portable one; and the recorded
-// bits of a few renders, the same on every platform.
+// should send; the shortcuts and the AVX2 and AVX-512 builds against the
+// plain engine; and the recorded bits of a few renders, the same on every
+// platform.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -325,53 +326,70 @@ TEST(ResidualMemory, AFailedResidualBuildFailsTheCreationCleanly)
 
 // ---------------------------------------------------------------- builds
 
-// The AVX2 build of the engine gives the portable build's bits, for every
-// waveform with everything moving at once.
-TEST_F(Residual, TheAvx2BuildGivesThePortableBits)
+// The shortcuts for a straight path and the AVX2 and AVX-512 builds of the
+// engine give the bits of the plain portable engine (every event through the
+// one general routine), for every waveform, with and without the offset
+// inlet: with everything moving at once, and with the offset and the width
+// held (where the shortcuts serve).
+TEST_F(Residual, EveryBuildAndShortcutGivesThePlainBits)
 {
-    if (!ondavi_cpu_has_avx2())
-        GTEST_SKIP() << "no AVX2 here";
+    struct Build {
+        const char *name;
+        t_ondavi_isa isa;
+        bool plain;
+        bool here;
+    };
+    const Build builds[] = {{"plain", t_ondavi_isa::baseline, true, true},
+                            {"portable", t_ondavi_isa::baseline, false, true},
+                            {"AVX2", t_ondavi_isa::avx2, false, ondavi_cpu_has_avx2()},
+                            {"AVX-512", t_ondavi_isa::avx512, false, ondavi_cpu_has_avx512()}};
     // The engine alone, as a flagged instance would have it.
     ASSERT_TRUE(ondavi_needresiduals());
     const int n = 64, length = 4096;
     std::vector<float> f(length), w(length), m(length), p(length);
-    for (int i = 0; i < length; ++i) {
-        f[i] = 300.0f + 250.0f * static_cast<float>(std::sin(i * 0.003)) - (i > 3000 ? 900.0f : 0.0f);
-        w[i] = 0.5f + 0.45f * static_cast<float>(std::sin(i * 0.011));
-        m[i] = static_cast<float>(std::fmod(i / 91.7, 1.0));
-        p[i] = 0.2f * static_cast<float>(std::sin(i * 0.02));
-    }
-    for (unsigned entry = 0; entry < ONDAVI_NWAVES; ++entry) {
-        std::vector<float> outs[2];
-        for (int isa = 0; isa < 2; ++isa) {
-            t_ondavi_residualvoice voice = ondavi_residual_start();
-            std::vector<float> acc(ondavi_residual_accsize(n));
-            double phase = 0.0;
-            double *phases[1] = {&phase};
-            outs[isa].resize(length);
-            for (int start = 0; start < length; start += n) {
-                t_ondavi_residualblock<float> b{1,
-                                                n,
-                                                1.0f / rate,
-                                                static_cast<int>(entry),
-                                                &f[start],
-                                                0,
-                                                &w[start],
-                                                0,
-                                                &m[start],
-                                                0,
-                                                &p[start],
-                                                0,
-                                                &outs[isa][start],
-                                                0,
-                                                phases,
-                                                &voice,
-                                                acc.data()};
-                ondavi_residual_block(b, isa ? t_ondavi_isa::avx2 : t_ondavi_isa::baseline);
-            }
+    auto render = [&](unsigned entry, const Build &build, bool offset) {
+        t_ondavi_residualvoice voice = ondavi_residual_start();
+        std::vector<float> acc(ondavi_residual_accsize(n)), out(length);
+        double phase = 0.0;
+        double *phases[1] = {&phase};
+        for (int start = 0; start < length; start += n) {
+            t_ondavi_residualblock<float> b{};
+            b.voices = 1;
+            b.n = n;
+            b.inv = 1.0f / rate;
+            b.shape = static_cast<int>(entry);
+            b.frequency = &f[start];
+            b.width = &w[start];
+            b.master = &m[start];
+            b.offset = offset ? &p[start] : nullptr;
+            b.out = &out[start];
+            b.phase = phases;
+            b.voice = &voice;
+            b.acc = acc.data();
+            b.plain = build.plain;
+            ondavi_residual_block(b, build.isa);
         }
-        EXPECT_EQ(std::memcmp(outs[0].data(), outs[1].data(), length * sizeof(float)), 0)
-            << ondavi_catalogue[entry].name;
+        return out;
+    };
+    for (bool held : {false, true}) {
+        for (int i = 0; i < length; ++i) {
+            f[i] = 300.0f + 250.0f * static_cast<float>(std::sin(i * 0.003)) - (i > 3000 ? 900.0f : 0.0f);
+            w[i] = held ? 0.3f : 0.5f + 0.45f * static_cast<float>(std::sin(i * 0.011));
+            m[i] = static_cast<float>(std::fmod(i / 91.7, 1.0));
+            p[i] = held ? 0.125f : 0.2f * static_cast<float>(std::sin(i * 0.02));
+        }
+        for (unsigned entry = 0; entry < ONDAVI_NWAVES; ++entry)
+            for (bool offset : {false, true}) {
+                const std::vector<float> plain = render(entry, builds[0], offset);
+                for (const Build &build : builds) {
+                    if (!build.here)
+                        continue;
+                    const std::vector<float> out = render(entry, build, offset);
+                    EXPECT_EQ(std::memcmp(plain.data(), out.data(), length * sizeof(float)), 0)
+                        << ondavi_catalogue[entry].name << (held ? ", held" : ", moving") << (offset ? ", offset" : "")
+                        << ": " << build.name;
+                }
+            }
     }
 }
 
