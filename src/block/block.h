@@ -171,8 +171,7 @@ typedef void (*t_ondavi_blockfunc)(const t_ondavi_stretch &stretch);
 // chosen by its catalogue entry.  Evaluators that are not the catalogue's,
 // the exact ones while the sine source is not the four-point sine, and
 // tables of a size no kernel is built for, run one call per sample.  With
-// wave.fine the form reads the fine set (the tables are not consulted), or
-// is null where the kernel has none (the pulse): ondavi_block_fine serves.
+// wave.fine the form reads the fine set (the tables are not consulted).
 t_ondavi_blockfunc ondavi_blockform(const t_ondavi_blockwave &wave, t_ondavi_isa isa,
                                     const t_ondavi_tableset &tables = ondavi_tables_default);
 // The same for an evaluator given by itself (its entry looked up).
