@@ -35,19 +35,24 @@ void tables()
 
 // Voice v's frequency: f for all, or for f = 0 a chord spread over five
 // octaves from 55 Hz (mixed pitches, so mixed harmonic counts); for f = -1
-// that chord with a vibrato of 1 % at 5 Hz (every frequency varying).
+// that chord with a vibrato of 1 % at 5 Hz (every frequency varying); for
+// f = -2 the chord under frequency modulation, each voice at its own pitch
+// and half its depth (the low voices' counts change at every sample).
 float pitch(float f, int v) { return f > 0.0f ? f : 55.0f * std::pow(2.0f, static_cast<float>(v % 36) / 7.0f); }
 
 // Channels of `samples` end to end, as the host lays out a signal.
 std::vector<float> frequency_input(float f, int voices)
 {
+    constexpr double tau = 6.283185307179586;
     std::vector<float> v(static_cast<size_t>(voices * samples));
     for (int k = 0; k < voices; ++k)
-        for (int i = 0; i < samples; ++i)
-            v[static_cast<size_t>(k * samples + i)] =
-                f >= 0.0f ? pitch(f, k)
-                          : pitch(0.0f, k) *
-                                (1.0f + 0.01f * static_cast<float>(std::sin(6.283185307179586 * 5.0 * i / rate + k)));
+        for (int i = 0; i < samples; ++i) {
+            const float note = pitch(f, k);
+            const float moving = f == -1.0f   ? 0.01f * static_cast<float>(std::sin(tau * 5.0 * i / rate + k))
+                                 : f == -2.0f ? 0.5f * static_cast<float>(std::sin(tau * note * i / rate))
+                                              : 0.0f;
+            v[static_cast<size_t>(k * samples + i)] = note * (1.0f + moving);
+        }
     return v;
 }
 
@@ -204,7 +209,7 @@ void add_group(const std::string &group, const char *name, bool exact, float f, 
     benchmark::RegisterBenchmark((group + "single").c_str(), singles, name, exact, f, count);
 }
 
-// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato>/<what>,
+// Names: Voices/<wave>/<mode>/<voices>/<frequency, 0 mixed, -1 vibrato, -2 FM>/<what>,
 // VoiceClass/<wave>/exact/16/<class>/<what>, Form/<wave>/<mode>/<frequency> and
 // FirstPassRamps/16.
 int register_all()
@@ -212,7 +217,7 @@ int register_all()
     for (const char *name : waves)
         for (int exact = 1; exact >= 0; --exact)
             for (int count : {8, 16, 64})
-                for (float f : {110.0f, 1234.0f, 4321.0f, 0.0f, -1.0f})
+                for (float f : {110.0f, 1234.0f, 4321.0f, 0.0f, -1.0f, -2.0f})
                     add_group(std::string("Voices/") + name + (exact ? "/exact/" : "/approximate/") +
                                   std::to_string(count) + "/" + std::to_string(static_cast<int>(f)) + "/",
                               name, exact != 0, f, count);

@@ -215,6 +215,28 @@ void expect_voices(const Case &c, const Evaluator &e)
 
 class Voices : public ondavi_test::CoreTables {};
 
+// Frequencies that change within a stretch: block lengths that hold whole
+// vectors and odd ones, one voice and several.  Under frequency modulation
+// the count (or the table) changes at almost every sample, so that most
+// runs of one count are a lane long.
+std::vector<Case> moving_pitches()
+{
+    std::vector<Case> cases;
+    for (const auto &[what, input] : {std::pair{"vibrato", t_input::vibrato}, std::pair{"glide", t_input::glide},
+                                      std::pair{"fm", t_input::fm}, std::pair{"fm through 0 Hz", t_input::deep_fm}})
+        for (int n : {64, 100})
+            for (int voices : {1, 7})
+                cases.push_back({what, input, voices, n, 3});
+    return cases;
+}
+
+TEST_F(Voices, MovingPitches)
+{
+    for (const Case &c : moving_pitches())
+        for (const Evaluator &e : evaluators())
+            expect_voices(c, e);
+}
+
 TEST_F(Voices, EveryVoiceCountAndEvaluator)
 {
     for (int voices : {1, 2, 3, 4, 5, 7, 8, 9, 16, 33, 64})
@@ -313,13 +335,8 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
     for (int n : {3, 64, 300})
         for (int voices : {1, 9})
             cases.push_back({"sweeps", t_input::sweeps, voices, n, 3});
-    // Frequencies that change within a stretch: block lengths that hold
-    // whole vectors and odd ones, one voice and several.
-    for (const auto &[what, input] : {std::pair{"vibrato", t_input::vibrato}, std::pair{"glide", t_input::glide},
-                                      std::pair{"fm", t_input::fm}, std::pair{"fm through 0 Hz", t_input::deep_fm}})
-        for (int n : {64, 100})
-            for (int voices : {1, 7})
-                cases.push_back({what, input, voices, n, 3});
+    for (const Case &c : moving_pitches())
+        cases.push_back(c);
     cases.push_back({"silences", t_input::silences, 5, 64, 3});
     cases.push_back({"wild", t_input::wild, 8, 64, 3});
     Case widths{"wild widths", t_input::chord, 6, 64, 3};
