@@ -1,20 +1,7 @@
 // The sync and phase-modulation modes' block: the engine for
 // any processor, and the choice between it and the AVX2 and AVX-512
 // builds.
-#include "block/residual.h"
-
-#include "numeric/accumulator.h"
-#include "numeric/processor.h"
-#include "waves/catalogue.h"
-
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <type_traits>
-#include <utility>
+#include "block/residual_engine.h"
 
 namespace {
 

@@ -5,20 +5,7 @@
 // unnamed namespace, and every header is included before the pragma, so no
 // AVX2 copy of a shared inline function can be picked by the linker for code
 // that runs elsewhere.
-#include "block/residual.h"
-
-#include "numeric/accumulator.h"
-#include "numeric/processor.h"
-#include "waves/catalogue.h"
-
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <type_traits>
-#include <utility>
+#include "block/residual_engine.h"
 
 #if ONDAVI_X86
 #include <immintrin.h>

@@ -7,20 +7,7 @@
 // namespace after every header, so no copy of a shared inline function
 // compiled for AVX-512 can be picked by the linker for code that runs
 // elsewhere.
-#include "block/residual.h"
-
-#include "numeric/accumulator.h"
-#include "numeric/processor.h"
-#include "waves/catalogue.h"
-
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <type_traits>
-#include <utility>
+#include "block/residual_engine.h"
 
 #if ONDAVI_X86 && ONDAVI_AVX512
 #include <immintrin.h>
