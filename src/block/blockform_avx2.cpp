@@ -22,7 +22,7 @@ namespace avx2 {
 #include "block/blockform_x86.inc"
 #undef ONDAVI_X86_LANES
 
-struct t_lanes8 : t_ondavi_lanes<8> {
+struct t_lanes8 : t_x86_lanes {
     // Each lane's four points lie side by side: one 128-bit load per lane,
     // lanes j and j + 4 in one register, then a transpose into y0..y3.  The
     // generic form, a load per point and lane, takes three times the

@@ -26,7 +26,7 @@ namespace avx512 {
 #include "block/blockform_x86.inc"
 #undef ONDAVI_X86_LANES
 
-struct t_lanes16 : t_ondavi_lanes<16> {
+struct t_lanes16 : t_x86_lanes {
     // As with AVX2: one 128-bit load per lane, lanes j, j + 4, j + 8 and
     // j + 12 in one register, then the same transpose within each quarter.
     [[gnu::always_inline]] static bool any(I mask)
