@@ -22,7 +22,7 @@ namespace avx2 {
 #include "block/blockform_x86.inc"
 #undef ONDAVI_X86_LANES
 
-struct t_lanes8 : t_ondavi_lanes<8> {
+struct t_lanes8 : t_x86_lanes {
     // Each lane's four points lie side by side: one 128-bit load per lane,
     // lanes j and j + 4 in one register, then a transpose into y0..y3.  The
     // generic form, a load per point and lane, takes three times the
@@ -32,12 +32,15 @@ struct t_lanes8 : t_ondavi_lanes<8> {
         const auto m = reinterpret_cast<__m256i>(mask);
         return !_mm256_testz_si256(m, m);
     }
+    // (A function rather than a lambda, which the compiler does not always
+    // inline into a long loop.)
+    [[gnu::always_inline]] static __m256 pair(const float *table, const int32_t *at, int j)
+    {
+        return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
+    }
     [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
     {
-        const auto pair = [table, at](int j) {
-            return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
-        };
-        const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+        const __m256 r0 = pair(table, at, 0), r1 = pair(table, at, 1), r2 = pair(table, at, 2), r3 = pair(table, at, 3);
         const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
         const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
         y[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));

@@ -26,7 +26,7 @@ namespace avx512 {
 #include "block/blockform_x86.inc"
 #undef ONDAVI_X86_LANES
 
-struct t_lanes16 : t_ondavi_lanes<16> {
+struct t_lanes16 : t_x86_lanes {
     // As with AVX2: one 128-bit load per lane, lanes j, j + 4, j + 8 and
     // j + 12 in one register, then the same transpose within each quarter.
     [[gnu::always_inline]] static bool any(I mask)
@@ -34,15 +34,18 @@ struct t_lanes16 : t_ondavi_lanes<16> {
         const auto m = reinterpret_cast<__m512i>(mask);
         return _mm512_test_epi32_mask(m, m) != 0;
     }
+    // (A function rather than a lambda, which the compiler does not always
+    // inline into a long loop: a call per quarter of the points.)
+    [[gnu::always_inline]] static __m512 quad(const float *table, const int32_t *at, int j)
+    {
+        __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(table + at[j]));
+        v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 4]), 1);
+        v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 8]), 2);
+        return _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 12]), 3);
+    }
     [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
     {
-        const auto quad = [table, at](int j) {
-            __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(table + at[j]));
-            v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 4]), 1);
-            v = _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 8]), 2);
-            return _mm512_insertf32x4(v, _mm_loadu_ps(table + at[j + 12]), 3);
-        };
-        const __m512 r0 = quad(0), r1 = quad(1), r2 = quad(2), r3 = quad(3);
+        const __m512 r0 = quad(table, at, 0), r1 = quad(table, at, 1), r2 = quad(table, at, 2), r3 = quad(table, at, 3);
         const __m512 t0 = _mm512_unpacklo_ps(r0, r1), t1 = _mm512_unpacklo_ps(r2, r3);
         const __m512 t2 = _mm512_unpackhi_ps(r0, r1), t3 = _mm512_unpackhi_ps(r2, r3);
         y[0] = _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
