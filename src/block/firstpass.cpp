@@ -126,29 +126,51 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
     }
 }
 
-// A constant frequency: every step is the same, so sample k's accumulator
-// is the first one's plus k steps (after a tie the pattern is even, and the
-// step is d's grid count rounded to even).
+// A constant frequency's step (its grid step, and the step of the
+// accumulator's pattern: after a tie the pattern is even, and the step is
+// d's grid count rounded to even) and its count; false where the grid
+// argument does not hold.
+ONDAVI_INLINE bool constant_step(const t_ondavi_blockconst &c, float f, t_ondavi_rampstep &s)
+{
+    if (!grid_step(static_cast<double>(f * c.inv), s.add, s.mask))
+        return false;
+    const uint64_t below = s.add - 1;  // a tie's floor(d / unit)
+    s.step = s.mask == all_ones ? s.add : below + (below & 1u);
+    fill_counts(c, &f, 1, &s.count);
+    s.frequency = std::bit_cast<uint32_t>(f);
+    return true;
+}
+
+// A constant frequency's stretch: every step is the same, so sample k's
+// accumulator is the first one's plus k steps.  The first accumulator after
+// a0, and the last one; false when the stretch leaves the binade.
+ONDAVI_INLINE bool constant_stretch(uint64_t a0, const t_ondavi_rampstep &s, int n, uint64_t &first, uint64_t &last)
+{
+    first = (a0 + s.add) & s.mask;
+    last = first + static_cast<uint64_t>(n - 1) * s.step;
+    return last < binade_end;
+}
+
+// The phases depend on the low words alone.
+ONDAVI_INLINE t_ondavi_ramp ramp_of(uint64_t a0, uint64_t first, const t_ondavi_rampstep &s)
+{
+    return {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(s.step), true};
+}
+
 template <class Vec>
 ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, t_row phase,
                                  unsigned int *count, uint64_t &last, t_ondavi_ramp *ramp)
 {
-    uint64_t add, mask;
-    if (!grid_step(static_cast<double>(f * c.inv), add, mask))
+    t_ondavi_rampstep s;
+    uint64_t first;
+    if (!constant_step(c, f, s) || !constant_stretch(a0, s, n, first, last))
         return false;
-    const uint64_t first = (a0 + add) & mask;
-    const uint64_t below = add - 1;  // a tie's floor(d / unit)
-    const uint64_t step = mask == all_ones ? add : below + (below & 1u);
-    last = first + static_cast<uint64_t>(n - 1) * step;
-    if (last >= binade_end)
-        return false;
-    // The phases depend on the low words alone.
     if (ramp && n % ONDAVI_MAXLANES == 0)
-        *ramp = {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(step), true};
+        *ramp = ramp_of(a0, first, s);
     else
-        Vec::phases(a0, first, step, n, phase);
+        Vec::phases(a0, first, s.step, n, phase);
     // One count serves the stretch (the lanes are marked uniform).
-    fill_counts(c, &f, 1, count);
+    count[0] = s.count;
     return true;
 }
 
@@ -737,18 +759,31 @@ struct t_same128 {
 // the comparison by Same.
 template <class Same>
 ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
-                             int voices, int n, t_ondavi_ramp *ramp, unsigned int *count, ptrdiff_t count_stride)
+                             int voices, int n, t_ondavi_ramp *ramp, unsigned int *count, ptrdiff_t count_stride,
+                             t_ondavi_rampstep *held)
 {
     int made = 0;
     for (int v = 0; v < voices; ++v) {
         const float *f = frequency + v * stride;
         const uint64_t a0 = std::bit_cast<uint64_t>(a[v]);
-        uint64_t last = 0;
         ramp[v].valid = false;
-        if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) ||
-            !Same::same(f, n) ||
-            !fill_constant<t_scalar>(c, a0, f[0], n, t_row{nullptr, nullptr}, count + v * count_stride, last, &ramp[v]))
+        if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) || !Same::same(f, n))
             continue;
+        // The last stretch's step when the frequency is the same.
+        t_ondavi_rampstep step;
+        if (held && held[v].frequency == std::bit_cast<uint32_t>(f[0])) {
+            step = held[v];
+        } else {
+            if (!constant_step(c, f[0], step))
+                continue;
+            if (held)
+                held[v] = step;
+        }
+        uint64_t first, last;
+        if (!constant_stretch(a0, step, n, first, last))
+            continue;
+        ramp[v] = ramp_of(a0, first, step);
+        count[v * count_stride] = step.count;
         a[v] = std::bit_cast<double>(last);
         ++made;
     }
@@ -756,40 +791,53 @@ ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const floa
 }
 
 #if ONDAVI_X86
-// The comparison a whole register at a time.
+// The comparison a whole register at a time (the short route's stretches
+// hold whole vectors of 16 lanes).
 struct t_same256 {
     [[gnu::target("avx2")]] static bool same(const float *frequency, int n)
     {
         const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
-        __m256i other = _mm256_setzero_si256();
-        for (int i = 0; i < n; i += 8)
-            other = _mm256_or_si256(
-                other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(frequency + i)), f0));
+        const auto *at = reinterpret_cast<const __m256i *>(frequency);
+        __m256i other = _mm256_setzero_si256(), more = _mm256_setzero_si256();
+        for (int i = 0; i < n / 8; i += 2) {
+            other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_loadu_si256(at + i), f0));
+            more = _mm256_or_si256(more, _mm256_xor_si256(_mm256_loadu_si256(at + i + 1), f0));
+        }
+        other = _mm256_or_si256(other, more);
         return _mm256_testz_si256(other, other);
     }
 };
 [[gnu::target("avx2")]] int ramps_avx2(const t_ondavi_blockconst &c, double *a, const float *frequency,
                                        ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp, unsigned int *count,
-                                       ptrdiff_t count_stride)
+                                       ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
-    return ramps_body<t_same256>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same256>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 #if ONDAVI_AVX512
 struct t_same512 {
-    [[gnu::target("avx512f")]] static bool same(const float *frequency, int n)
+    // Over n lanes, a compile-time constant for Pd's usual block, so that
+    // the loop unrolls into a tree.
+    template <int N>
+    [[gnu::target("avx512f")]] static bool same_over(const float *frequency, int n)
     {
+        if constexpr (N > 0)
+            n = N;
         const __m512i f0 = _mm512_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
         __m512i other = _mm512_setzero_si512();
         for (int i = 0; i < n; i += 16)
             other = _mm512_or_si512(other, _mm512_xor_si512(_mm512_loadu_si512(frequency + i), f0));
         return _mm512_test_epi32_mask(other, other) == 0;
     }
+    [[gnu::target("avx512f")]] static bool same(const float *frequency, int n)
+    {
+        return n == 64 ? same_over<64>(frequency, n) : same_over<0>(frequency, n);
+    }
 };
 [[gnu::target("avx512f")]] int ramps_avx512(const t_ondavi_blockconst &c, double *a, const float *frequency,
                                             ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp,
-                                            unsigned int *count, ptrdiff_t count_stride)
+                                            unsigned int *count, ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
-    return ramps_body<t_same512>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same512>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 #endif
 #endif
@@ -798,19 +846,19 @@ struct t_same512 {
 
 int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
                            int voices, int n, t_ondavi_isa isa, t_ondavi_ramp *ramp, unsigned int *count,
-                           ptrdiff_t count_stride)
+                           ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
 #if ONDAVI_X86
 #if ONDAVI_AVX512
     if (isa == t_ondavi_isa::avx512)
-        return ramps_avx512(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+        return ramps_avx512(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 #endif
     if (isa != t_ondavi_isa::baseline)
-        return ramps_avx2(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+        return ramps_avx2(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 #else
     static_cast<void>(isa);
 #endif
-    return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase_row,
