@@ -280,15 +280,118 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     return fill_serial(c, a, frequency, n, phase, count, keep);
 }
 
+// What the prefix routes share: the stretch holds whole vectors, and its
+// steps, each below 1, keep the accumulator below 2^21.
+ONDAVI_INLINE bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::bit_cast<double>(a0) + n < 0x1p21; }
+
+// The accumulator after a chain of whole grid units from a0 whose low word
+// ended at `word`: the multiple of 2^32 the low words lost is what the sum
+// of the increments in single precision, in four lanes or more, tells (over
+// a stretch of at most 256 steps below 1/2 its error stays below 2^19
+// units, far from the half of 2^32 that would mislead it).
+ONDAVI_INLINE uint64_t chain_last(uint64_t a0, uint32_t word, double increments)
+{
+    static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
+    // The low words' difference, modulo 2^32 as the integer sums run.
+    const uint32_t low = word - static_cast<uint32_t>(a0);
+    const double wraps = __builtin_nearbyint((increments * 0x1p32 - low) * 0x1p-32);
+    return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+}
+
+// The grid route of a varying frequency (see t_avx2::prefix_grid) four lanes
+// at a time in the compiler's generic vectors (SSE2, NEON), for the
+// processors without the AVX2 loops: the chain's sums of whole grid units
+// within each vector, the low words' phases as words_to_row forms them.
+struct t_grid4 {
+    typedef float t_f __attribute__((vector_size(16)));
+    typedef int32_t t_i __attribute__((vector_size(16)));
+    typedef uint32_t t_u __attribute__((vector_size(16)));
+
+    static t_f pick(t_i mask, t_f yes, t_f no)
+    {
+        return reinterpret_cast<t_f>((reinterpret_cast<t_i>(yes) & mask) | (reinterpret_cast<t_i>(no) & ~mask));
+    }
+    static void put4(t_row row, int i, t_u word)
+    {
+        if (row.word) {
+            __builtin_memcpy(row.word + i, &word, sizeof word);
+            return;
+        }
+        const t_f high = __builtin_convertvector(reinterpret_cast<t_i>(word >> 16), t_f) * 65536.0f;
+        const t_f whole = high + __builtin_convertvector(reinterpret_cast<t_i>(word & 0xffffu), t_f);
+        const t_f phase = whole * 0x1p-32f;
+        __builtin_memcpy(row.phase + i, &phase, sizeof phase);
+    }
+    static bool any(t_i v) { return (v[0] | v[1] | v[2] | v[3]) != 0; }
+    // The scan of t_scalar over whole vectors; returns where it stopped.
+    static int scan(const float *frequency, int n, bool &silent, bool &varying)
+    {
+        const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+        t_i quiet = {}, other = {};
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            t_f f;
+            __builtin_memcpy(&f, frequency + i, sizeof f);
+            // Not greater than 0, NaN included.
+            quiet |= ~(f > 0.0f);
+            other |= reinterpret_cast<t_i>(reinterpret_cast<t_u>(f) ^ f0);
+        }
+        silent |= any(quiet);
+        varying |= any(other);
+        return i;
+    }
+    static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
+                       uint64_t &last, float &low, float &high)
+    {
+        if (!prefix_fits(a0, n) || !(frequency[0] * c.inv >= ONDAVI_GRIDFLOOR))
+            return false;
+        const t_u zero = {};
+        t_u carry = zero + static_cast<uint32_t>(a0);
+        t_f increments = {}, least = t_f{} + __builtin_inff(), greatest = {};
+        for (int i = 0; i < n; i += 4) {
+            t_f f;
+            __builtin_memcpy(&f, frequency + i, sizeof f);
+            const t_f d = f * c.inv;
+            least = pick(f < least, f, least);
+            greatest = pick(f > greatest, f, greatest);
+            // Inclusive sums of the steps, then each sample's accumulator
+            // is the one before its own step.
+            // (An increment outside, which fails the check below, as 0.)
+            const t_f inside = pick(d < 0.5f, d, t_f{});
+            const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside * 0x1p32f, t_i));
+            t_u sums = units + __builtin_shufflevector(zero, units, 0, 4, 5, 6);
+            sums += __builtin_shufflevector(zero, sums, 0, 1, 4, 5);
+            put4(phase, i, carry + (sums - units));
+            carry += __builtin_shufflevector(sums, sums, 3, 3, 3, 3);
+            increments += d;
+        }
+        low = least[0], high = greatest[0];
+        for (int j = 1; j < 4; ++j) {
+            low = least[j] < low ? least[j] : low;
+            high = greatest[j] > high ? greatest[j] : high;
+        }
+        // Every increment in [2^-9, 1/2): on the grid, and small enough.
+        if (!(c.inv > 0.0f && low * c.inv >= ONDAVI_GRIDFLOOR && high * c.inv < 0.5f))
+            return false;
+        double sum = 0.0;
+        for (int j = 0; j < 4; ++j)
+            sum += static_cast<double>(increments[j]);
+        last = chain_last(a0, carry[0], sum);
+        return last < binade_end;
+    }
+};
+
 // The loops of the first pass one sample at a time, from sample `from` on.
 // One at a time, the steps of a varying frequency cost more than the plain
 // chain itself (even where they are whole grid units: measured), so without
-// vectors (`vectors` false) only a constant one takes the integer route.
+// vectors (`vectors` false) a varying one takes the integer route only
+// where its steps are whole grid units, four at a time (t_grid4).
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, t_row, uint64_t &, float &, float &)
+    static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
+                       uint64_t &last, float &low, float &high)
     {
-        return false;
+        return t_grid4::prefix(c, a0, frequency, n, phase, last, low, high);
     }
     static void phases_of_words(const uint32_t *word, int n, t_row phase, int from = 0)
     {
@@ -306,7 +409,10 @@ struct t_scalar {
     static void scan(const float *frequency, int n, bool &silent, bool &varying, int from = 0)
     {
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
-        for (int i = from; i < n; ++i) {
+        int i = from;
+        if (from == 0)
+            i = t_grid4::scan(frequency, n, silent, varying);
+        for (; i < n; ++i) {
             silent |= !(frequency[i] > 0.0f);
             varying |= std::bit_cast<uint32_t>(frequency[i]) != f0;
         }
@@ -447,8 +553,7 @@ struct t_avx2 {
     // words are prefix sums modulo 2^32, the last lane's sum carried into the
     // next group (every lane of `carry` holds it).  The whole sum, needed
     // once for the last accumulator, is the carry's low word plus a multiple
-    // of 2^32 that a sum of the increments in single precision tells: over a
-    // stretch of at most 256 steps below 1/2 its error stays below 2^18 units.
+    // of 2^32 that a sum of the increments tells (chain_last).
     struct t_chain {
         __m256i carry;
         __m256 increments;  // per lane, the sum of the increments d
@@ -472,21 +577,13 @@ struct t_avx2 {
     }
     [[gnu::target("avx2")]] static uint64_t chain_end(const t_chain &chain, uint64_t a0)
     {
-        static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
         alignas(32) float lane[8];
         _mm256_store_ps(lane, chain.increments);
         double approximate = 0.0;
         for (float v : lane)
             approximate += static_cast<double>(v);
-        // The low words' difference, modulo 2^32 as the integer sums run.
-        const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry)) - static_cast<uint32_t>(a0);
-        const double wraps = __builtin_nearbyint((approximate * 0x1p32 - low) * 0x1p-32);
-        return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+        return chain_last(a0, static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry)), approximate);
     }
-
-    // What the prefix routes share: the stretch holds whole vectors, and its
-    // steps, each below 1, keep the accumulator below 2^21.
-    static bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::bit_cast<double>(a0) + n < 0x1p21; }
 
     // The least and the greatest frequency of the stretch, for the counts and
     // for the range of the increments: f * inv rounds monotonically in f, so
