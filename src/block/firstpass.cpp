@@ -354,10 +354,11 @@ struct t_grid4 {
             const t_f d = f * c.inv;
             least = pick(f < least, f, least);
             greatest = pick(f > greatest, f, greatest);
-            // Inclusive sums of the steps, then each sample's accumulator
-            // is the one before its own step.
-            // (An increment outside, which fails the check below, as 0.)
-            const t_f inside = pick(d < 0.5f, d, t_f{});
+            // The steps in grid units (an increment outside [0, 1/2), which
+            // fails the check below, as 0: no conversion out of range), their
+            // inclusive sums, and each sample's accumulator the one before
+            // its own step.
+            const t_f inside = pick((d >= 0.0f) & (d < 0.5f), d, t_f{});
             const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside * 0x1p32f, t_i));
             t_u sums = units + __builtin_shufflevector(zero, units, 0, 4, 5, 6);
             sums += __builtin_shufflevector(zero, sums, 0, 1, 4, 5);
