@@ -1,8 +1,8 @@
 // Per-sample cost of the signal routine: whole 64-sample blocks at 44100 Hz
 // for every waveform, exact and approximate, at 20 Hz (N = 1102), 110, 1234
 // and 4321 Hz, with a constant, a swept, a stepped frequency (the sweep held
-// over each block: the same counts, each held) and one under frequency
-// modulation, through the plain
+// over each block: the same counts, each held), one under frequency
+// modulation and one with a vibrato, through the plain
 // path (one evaluator call per sample) and the block path (baseline and
 // AVX2), all in one run, each group next to the loop of Pd's [osc~] ("osc").
 // Reported per sample: ns/sample = 1e9 / items_per_second.
@@ -47,19 +47,24 @@ void tables()
 // swept against stepped is what the change within a block costs and not
 // the arithmetic of the counts it visits; or frequency modulation at the
 // note's own frequency, half its depth, at which the count changes every
-// sample or every few.
-enum t_input { constant, swept, stepped, fm };
-const char *const inputs[] = {"/constant/", "/swept/", "/stepped/", "/fm/"};
+// sample or every few; or a vibrato of half a semitone at 5.5 Hz (the
+// samples hold half its cycle, through its fastest change and a turn).
+enum t_input { constant, swept, stepped, fm, vibrato };
+const char *const inputs[] = {"/constant/", "/swept/", "/stepped/", "/fm/", "/vibrato/"};
 std::vector<float> frequency_input(float f, int input)
 {
+    constexpr double tau = 6.283185307179586;
     std::vector<float> v(samples, f);
     if (input == fm)
         for (size_t i = 0; i < v.size(); ++i)
-            v[i] = f * (1.0f + 0.5f * static_cast<float>(std::sin(6.283185307179586 * f * i / rate)));
+            v[i] = f * (1.0f + 0.5f * static_cast<float>(std::sin(tau * f * i / rate)));
+    else if (input == vibrato)
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = f * static_cast<float>(std::pow(2.0, std::sin(tau * 5.5 * i / rate) / 24.0));
     else if (input != constant)
         for (size_t i = 0; i < v.size(); ++i) {
             const size_t at = input == stepped ? i / block * block : i;
-            v[i] = f + 0.25f * f * static_cast<float>(std::sin(6.283185307179586 * 0.25 * at / rate + 1.0));
+            v[i] = f + 0.25f * f * static_cast<float>(std::sin(tau * 0.25 * at / rate + 1.0));
         }
     return v;
 }
@@ -146,7 +151,7 @@ int register_all()
     for (const char *name : waves)
         for (int exact = 1; exact >= 0; --exact)
             for (float f : frequencies)
-                for (int swept = constant; swept <= fm; ++swept) {
+                for (int swept = constant; swept <= vibrato; ++swept) {
                     const std::string group = std::string("Perform/") + name + (exact ? "/exact/" : "/approximate/") +
                                               std::to_string(static_cast<int>(f)) + inputs[swept];
                     benchmark::RegisterBenchmark((group + "osc").c_str(), osc_like, f, swept, block);

@@ -175,7 +175,8 @@ void form_alone(benchmark::State &state, const char *name, bool exact, float f)
 }
 
 // The first pass's short route alone: 16 voices of one constant pitch each,
-// block by block, as the voices' loop runs it before any block form.
+// block by block, as the voices' loop runs it before any block form (each
+// voice's step kept from the block before).
 void firstpass_ramps(benchmark::State &state)
 {
     constexpr int count = 16;
@@ -184,11 +185,12 @@ void firstpass_ramps(benchmark::State &state)
     std::vector<double> a(count, ONDAVI_WRAPBIAS);
     std::vector<t_ondavi_ramp> ramp(count);
     std::vector<unsigned int> counts(count);
+    std::vector<t_ondavi_rampstep> held(count, t_ondavi_rampstep{});
     const t_ondavi_isa isa = ondavi_best_isa();
     for (auto _ : state) {
         for (int i = 0; i < samples; i += block)
             ondavi_firstpass_ramps(c, a.data(), frequency.data() + i, samples, count, block, isa, ramp.data(),
-                                   counts.data(), 1);
+                                   counts.data(), 1, held.data());
         benchmark::DoNotOptimize(ramp.data());
         benchmark::ClobberMemory();
     }

@@ -15,7 +15,10 @@
 #   single  K [ondavi~] or K [osc~], each fed the frequency (a swept one
 #           when SWEEPS says swept: between 0.75 and 1.25 times the nominal
 #           one, a sine of 0.25 Hz, so the harmonic count changes while it
-#           runs) and the width 0.3 in inlet 2 of ondavi~; COUNT is K.
+#           runs; with fm, the nominal one times 1 + 0.5 sin(2 pi f t), a
+#           modulation at its own frequency, under which the count changes
+#           every few samples) and the width 0.3 in inlet 2 of ondavi~;
+#           COUNT is K.
 #   voices  TOTAL voices: TOTAL / V instances of [ondavi~] each fed one
 #           frequency signal of V channels (V [sig~] joined by
 #           [snake~ in V]), or TOTAL [osc~] fed the same V [sig~]; COUNT is
@@ -39,7 +42,7 @@
 #
 # Environment (defaults in brackets): DURATION [2], REPS [5], RATE [44100],
 #   WAVES [saw rsaw square triangle sawtriangle pulse], MODES [approximate exact];
-#   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept];
+#   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept] (or fm);
 #   voices: TOTAL [256], VOICES [8 16 64], FREQS [110 1234 4321 mixed]
 #   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
 #   octaves);
@@ -84,12 +87,14 @@ trap 'rm -rf "$work"' EXIT
 
 # single_patch FILE SWEEP FREQ KIND [OBJECT]: KIND ondavi (K copies of
 # OBJECT), osc (K [osc~ FREQ]) or empty; every copy's left inlet is fed the
-# sweep when SWEEP is "swept", ondavi~'s inlet 2 the width.
+# sweep when SWEEP is "swept" or "fm", ondavi~'s inlet 2 the width.
 single_patch() {
     local file=$1 sweep=$2 freq=$3 kind=$4 object=${5:-} sweep_osc sweep_depth sweep_out width i box
+    local rate=0.25 depth=0.25
+    [[ $sweep == fm ]] && rate=$freq depth=0.5
     [[ $kind == osc ]] && object="osc~ $freq"
-    pd_obj sweep_osc 200 10 osc~ 0.25
-    pd_obj sweep_depth 200 40 "*~ $(awk "BEGIN{print $freq*0.25}")"
+    pd_obj sweep_osc 200 10 osc~ "$rate"
+    pd_obj sweep_depth 200 40 "*~ $(awk "BEGIN{print $freq*$depth}")"
     pd_obj sweep_out 200 70 "+~ $freq"
     pd_obj width 200 100 sig~ 0.3
     pd_connect "$sweep_osc" 0 "$sweep_depth" 0
@@ -97,7 +102,7 @@ single_patch() {
     [[ $kind != empty ]] || return 0
     for ((i = 0; i < COUNT; i++)); do
         pd_obj box 400 $((10 + i)) "$object"
-        if [[ $sweep == swept ]]; then pd_connect "$sweep_out" 0 "$box" 0; fi
+        if [[ $sweep != constant ]]; then pd_connect "$sweep_out" 0 "$box" 0; fi
         if [[ $kind == ondavi ]]; then pd_connect "$width" 0 "$box" 2; fi
     done
 }

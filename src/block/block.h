@@ -197,6 +197,17 @@ t_ondavi_blockfunc ondavi_blockform_avx512(unsigned entry, bool approximate, boo
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase,
                         unsigned int *count, uint32_t *keep, t_ondavi_isa isa, bool &uniform,
                         t_ondavi_ramp *ramp = nullptr, uint32_t *word = nullptr);
+// What the first pass's short route found for a voice's constant
+// frequency, kept from one stretch to the next, so that a voice held at
+// one pitch takes its steps and its count from there: valid for the one
+// set of block constants it was found with.  frequency holds the
+// frequency's bits, never those of a positive one in a cleared entry.
+struct t_ondavi_rampstep {
+    uint32_t frequency;
+    unsigned int count;
+    uint64_t add, mask;  // the accumulator's pattern: + add, then & mask
+    uint64_t step;       // its step after the first
+};
 // The first pass's short route, ahead of every check the others need, for
 // the voices of a stretch (voice v's frequencies at frequency + v stride,
 // its accumulator a[v], its count at count[v count_stride]): a voice of one
@@ -204,7 +215,9 @@ double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *fre
 // and its accumulator after the stretch exactly as ondavi_firstpass leaves
 // them for such a stretch (which is then uniform); every other voice is
 // left as it was, its ramp marked not valid.  Returns the voices that got
-// ramps.
+// ramps.  With `held` (one entry per voice, for the block constants c
+// only), a voice's entry serves its frequency when it is the one found
+// there, and keeps what is found for it otherwise.
 int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
                            int voices, int n, t_ondavi_isa isa, t_ondavi_ramp *ramp, unsigned int *count,
-                           ptrdiff_t count_stride);
+                           ptrdiff_t count_stride, t_ondavi_rampstep *held = nullptr);

@@ -126,29 +126,51 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
     }
 }
 
-// A constant frequency: every step is the same, so sample k's accumulator
-// is the first one's plus k steps (after a tie the pattern is even, and the
-// step is d's grid count rounded to even).
+// A constant frequency's step (its grid step, and the step of the
+// accumulator's pattern: after a tie the pattern is even, and the step is
+// d's grid count rounded to even) and its count; false where the grid
+// argument does not hold.
+ONDAVI_INLINE bool constant_step(const t_ondavi_blockconst &c, float f, t_ondavi_rampstep &s)
+{
+    if (!grid_step(static_cast<double>(f * c.inv), s.add, s.mask))
+        return false;
+    const uint64_t below = s.add - 1;  // a tie's floor(d / unit)
+    s.step = s.mask == all_ones ? s.add : below + (below & 1u);
+    fill_counts(c, &f, 1, &s.count);
+    s.frequency = std::bit_cast<uint32_t>(f);
+    return true;
+}
+
+// A constant frequency's stretch: every step is the same, so sample k's
+// accumulator is the first one's plus k steps.  The first accumulator after
+// a0, and the last one; false when the stretch leaves the binade.
+ONDAVI_INLINE bool constant_stretch(uint64_t a0, const t_ondavi_rampstep &s, int n, uint64_t &first, uint64_t &last)
+{
+    first = (a0 + s.add) & s.mask;
+    last = first + static_cast<uint64_t>(n - 1) * s.step;
+    return last < binade_end;
+}
+
+// The phases depend on the low words alone.
+ONDAVI_INLINE t_ondavi_ramp ramp_of(uint64_t a0, uint64_t first, const t_ondavi_rampstep &s)
+{
+    return {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(s.step), true};
+}
+
 template <class Vec>
 ONDAVI_INLINE bool fill_constant(const t_ondavi_blockconst &c, uint64_t a0, float f, int n, t_row phase,
                                  unsigned int *count, uint64_t &last, t_ondavi_ramp *ramp)
 {
-    uint64_t add, mask;
-    if (!grid_step(static_cast<double>(f * c.inv), add, mask))
+    t_ondavi_rampstep s;
+    uint64_t first;
+    if (!constant_step(c, f, s) || !constant_stretch(a0, s, n, first, last))
         return false;
-    const uint64_t first = (a0 + add) & mask;
-    const uint64_t below = add - 1;  // a tie's floor(d / unit)
-    const uint64_t step = mask == all_ones ? add : below + (below & 1u);
-    last = first + static_cast<uint64_t>(n - 1) * step;
-    if (last >= binade_end)
-        return false;
-    // The phases depend on the low words alone.
     if (ramp && n % ONDAVI_MAXLANES == 0)
-        *ramp = {static_cast<uint32_t>(a0), static_cast<uint32_t>(first), static_cast<uint32_t>(step), true};
+        *ramp = ramp_of(a0, first, s);
     else
-        Vec::phases(a0, first, step, n, phase);
+        Vec::phases(a0, first, s.step, n, phase);
     // One count serves the stretch (the lanes are marked uniform).
-    fill_counts(c, &f, 1, count);
+    count[0] = s.count;
     return true;
 }
 
@@ -258,15 +280,119 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     return fill_serial(c, a, frequency, n, phase, count, keep);
 }
 
+// What the prefix routes share: the stretch holds whole vectors, and its
+// steps, each below 1, keep the accumulator below 2^21.
+ONDAVI_INLINE bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::bit_cast<double>(a0) + n < 0x1p21; }
+
+// The accumulator after a chain of whole grid units from a0 whose low word
+// ended at `word`: the multiple of 2^32 the low words lost is what the sum
+// of the increments in single precision, in four lanes or more, tells (over
+// a stretch of at most 256 steps below 1/2 its error stays below 2^19
+// units, far from the half of 2^32 that would mislead it).
+ONDAVI_INLINE uint64_t chain_last(uint64_t a0, uint32_t word, double increments)
+{
+    static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
+    // The low words' difference, modulo 2^32 as the integer sums run.
+    const uint32_t low = word - static_cast<uint32_t>(a0);
+    const double wraps = __builtin_nearbyint((increments * 0x1p32 - low) * 0x1p-32);
+    return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+}
+
+// The grid route of a varying frequency (see t_avx2::prefix_grid) four lanes
+// at a time in the compiler's generic vectors (SSE2, NEON), for the
+// processors without the AVX2 loops: the chain's sums of whole grid units
+// within each vector, the low words' phases as words_to_row forms them.
+struct t_grid4 {
+    typedef float t_f __attribute__((vector_size(16)));
+    typedef int32_t t_i __attribute__((vector_size(16)));
+    typedef uint32_t t_u __attribute__((vector_size(16)));
+
+    static t_f pick(t_i mask, t_f yes, t_f no)
+    {
+        return reinterpret_cast<t_f>((reinterpret_cast<t_i>(yes) & mask) | (reinterpret_cast<t_i>(no) & ~mask));
+    }
+    static void put4(t_row row, int i, t_u word)
+    {
+        if (row.word) {
+            __builtin_memcpy(row.word + i, &word, sizeof word);
+            return;
+        }
+        const t_f high = __builtin_convertvector(reinterpret_cast<t_i>(word >> 16), t_f) * 65536.0f;
+        const t_f whole = high + __builtin_convertvector(reinterpret_cast<t_i>(word & 0xffffu), t_f);
+        const t_f phase = whole * 0x1p-32f;
+        __builtin_memcpy(row.phase + i, &phase, sizeof phase);
+    }
+    static bool any(t_i v) { return (v[0] | v[1] | v[2] | v[3]) != 0; }
+    // The scan of t_scalar over whole vectors; returns where it stopped.
+    static int scan(const float *frequency, int n, bool &silent, bool &varying)
+    {
+        const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+        t_i quiet = {}, other = {};
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            t_f f;
+            __builtin_memcpy(&f, frequency + i, sizeof f);
+            // Not greater than 0, NaN included.
+            quiet |= ~(f > 0.0f);
+            other |= reinterpret_cast<t_i>(reinterpret_cast<t_u>(f) ^ f0);
+        }
+        silent |= any(quiet);
+        varying |= any(other);
+        return i;
+    }
+    static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
+                       uint64_t &last, float &low, float &high)
+    {
+        if (!prefix_fits(a0, n) || !(frequency[0] * c.inv >= ONDAVI_GRIDFLOOR))
+            return false;
+        const t_u zero = {};
+        t_u carry = zero + static_cast<uint32_t>(a0);
+        t_f increments = {}, least = t_f{} + __builtin_inff(), greatest = {};
+        for (int i = 0; i < n; i += 4) {
+            t_f f;
+            __builtin_memcpy(&f, frequency + i, sizeof f);
+            const t_f d = f * c.inv;
+            least = pick(f < least, f, least);
+            greatest = pick(f > greatest, f, greatest);
+            // The steps in grid units (an increment outside [0, 1/2), which
+            // fails the check below, as 0: no conversion out of range), their
+            // inclusive sums, and each sample's accumulator the one before
+            // its own step.
+            const t_f inside = pick((d >= 0.0f) & (d < 0.5f), d, t_f{});
+            const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside * 0x1p32f, t_i));
+            t_u sums = units + __builtin_shufflevector(zero, units, 0, 4, 5, 6);
+            sums += __builtin_shufflevector(zero, sums, 0, 1, 4, 5);
+            put4(phase, i, carry + (sums - units));
+            carry += __builtin_shufflevector(sums, sums, 3, 3, 3, 3);
+            increments += d;
+        }
+        low = least[0], high = greatest[0];
+        for (int j = 1; j < 4; ++j) {
+            low = least[j] < low ? least[j] : low;
+            high = greatest[j] > high ? greatest[j] : high;
+        }
+        // Every increment in [2^-9, 1/2): on the grid, and small enough.
+        if (!(c.inv > 0.0f && low * c.inv >= ONDAVI_GRIDFLOOR && high * c.inv < 0.5f))
+            return false;
+        double sum = 0.0;
+        for (int j = 0; j < 4; ++j)
+            sum += static_cast<double>(increments[j]);
+        last = chain_last(a0, carry[0], sum);
+        return last < binade_end;
+    }
+};
+
 // The loops of the first pass one sample at a time, from sample `from` on.
 // One at a time, the steps of a varying frequency cost more than the plain
 // chain itself (even where they are whole grid units: measured), so without
-// vectors (`vectors` false) only a constant one takes the integer route.
+// vectors (`vectors` false) a varying one takes the integer route only
+// where its steps are whole grid units, four at a time (t_grid4).
 struct t_scalar {
     static constexpr bool vectors = false;
-    static bool prefix(const t_ondavi_blockconst &, uint64_t, const float *, int, t_row, uint64_t &, float &, float &)
+    static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
+                       uint64_t &last, float &low, float &high)
     {
-        return false;
+        return t_grid4::prefix(c, a0, frequency, n, phase, last, low, high);
     }
     static void phases_of_words(const uint32_t *word, int n, t_row phase, int from = 0)
     {
@@ -284,7 +410,10 @@ struct t_scalar {
     static void scan(const float *frequency, int n, bool &silent, bool &varying, int from = 0)
     {
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
-        for (int i = from; i < n; ++i) {
+        int i = from;
+        if (from == 0)
+            i = t_grid4::scan(frequency, n, silent, varying);
+        for (; i < n; ++i) {
             silent |= !(frequency[i] > 0.0f);
             varying |= std::bit_cast<uint32_t>(frequency[i]) != f0;
         }
@@ -425,8 +554,7 @@ struct t_avx2 {
     // words are prefix sums modulo 2^32, the last lane's sum carried into the
     // next group (every lane of `carry` holds it).  The whole sum, needed
     // once for the last accumulator, is the carry's low word plus a multiple
-    // of 2^32 that a sum of the increments in single precision tells: over a
-    // stretch of at most 256 steps below 1/2 its error stays below 2^18 units.
+    // of 2^32 that a sum of the increments tells (chain_last).
     struct t_chain {
         __m256i carry;
         __m256 increments;  // per lane, the sum of the increments d
@@ -450,21 +578,13 @@ struct t_avx2 {
     }
     [[gnu::target("avx2")]] static uint64_t chain_end(const t_chain &chain, uint64_t a0)
     {
-        static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
         alignas(32) float lane[8];
         _mm256_store_ps(lane, chain.increments);
         double approximate = 0.0;
         for (float v : lane)
             approximate += static_cast<double>(v);
-        // The low words' difference, modulo 2^32 as the integer sums run.
-        const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry)) - static_cast<uint32_t>(a0);
-        const double wraps = __builtin_nearbyint((approximate * 0x1p32 - low) * 0x1p-32);
-        return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+        return chain_last(a0, static_cast<uint32_t>(_mm256_cvtsi256_si32(chain.carry)), approximate);
     }
-
-    // What the prefix routes share: the stretch holds whole vectors, and its
-    // steps, each below 1, keep the accumulator below 2^21.
-    static bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::bit_cast<double>(a0) + n < 0x1p21; }
 
     // The least and the greatest frequency of the stretch, for the counts and
     // for the range of the increments: f * inv rounds monotonically in f, so
@@ -737,18 +857,31 @@ struct t_same128 {
 // the comparison by Same.
 template <class Same>
 ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
-                             int voices, int n, t_ondavi_ramp *ramp, unsigned int *count, ptrdiff_t count_stride)
+                             int voices, int n, t_ondavi_ramp *ramp, unsigned int *count, ptrdiff_t count_stride,
+                             t_ondavi_rampstep *held)
 {
     int made = 0;
     for (int v = 0; v < voices; ++v) {
         const float *f = frequency + v * stride;
         const uint64_t a0 = std::bit_cast<uint64_t>(a[v]);
-        uint64_t last = 0;
         ramp[v].valid = false;
-        if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) ||
-            !Same::same(f, n) ||
-            !fill_constant<t_scalar>(c, a0, f[0], n, t_row{nullptr, nullptr}, count + v * count_stride, last, &ramp[v]))
+        if (n <= 0 || n % ONDAVI_MAXLANES || a0 < binade_low || a0 >= binade_end || !(f[0] > 0.0f) || !Same::same(f, n))
             continue;
+        // The last stretch's step when the frequency is the same.
+        t_ondavi_rampstep step;
+        if (held && held[v].frequency == std::bit_cast<uint32_t>(f[0])) {
+            step = held[v];
+        } else {
+            if (!constant_step(c, f[0], step))
+                continue;
+            if (held)
+                held[v] = step;
+        }
+        uint64_t first, last;
+        if (!constant_stretch(a0, step, n, first, last))
+            continue;
+        ramp[v] = ramp_of(a0, first, step);
+        count[v * count_stride] = step.count;
         a[v] = std::bit_cast<double>(last);
         ++made;
     }
@@ -756,40 +889,53 @@ ONDAVI_INLINE int ramps_body(const t_ondavi_blockconst &c, double *a, const floa
 }
 
 #if ONDAVI_X86
-// The comparison a whole register at a time.
+// The comparison a whole register at a time (the short route's stretches
+// hold whole vectors of 16 lanes).
 struct t_same256 {
     [[gnu::target("avx2")]] static bool same(const float *frequency, int n)
     {
         const __m256i f0 = _mm256_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
-        __m256i other = _mm256_setzero_si256();
-        for (int i = 0; i < n; i += 8)
-            other = _mm256_or_si256(
-                other, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(frequency + i)), f0));
+        const auto *at = reinterpret_cast<const __m256i *>(frequency);
+        __m256i other = _mm256_setzero_si256(), more = _mm256_setzero_si256();
+        for (int i = 0; i < n / 8; i += 2) {
+            other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_loadu_si256(at + i), f0));
+            more = _mm256_or_si256(more, _mm256_xor_si256(_mm256_loadu_si256(at + i + 1), f0));
+        }
+        other = _mm256_or_si256(other, more);
         return _mm256_testz_si256(other, other);
     }
 };
 [[gnu::target("avx2")]] int ramps_avx2(const t_ondavi_blockconst &c, double *a, const float *frequency,
                                        ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp, unsigned int *count,
-                                       ptrdiff_t count_stride)
+                                       ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
-    return ramps_body<t_same256>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same256>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 #if ONDAVI_AVX512
 struct t_same512 {
-    [[gnu::target("avx512f")]] static bool same(const float *frequency, int n)
+    // Over n lanes, a compile-time constant for Pd's usual block, so that
+    // the loop unrolls into a tree.
+    template <int N>
+    [[gnu::target("avx512f")]] static bool same_over(const float *frequency, int n)
     {
+        if constexpr (N > 0)
+            n = N;
         const __m512i f0 = _mm512_set1_epi32(static_cast<int>(std::bit_cast<uint32_t>(frequency[0])));
         __m512i other = _mm512_setzero_si512();
         for (int i = 0; i < n; i += 16)
             other = _mm512_or_si512(other, _mm512_xor_si512(_mm512_loadu_si512(frequency + i), f0));
         return _mm512_test_epi32_mask(other, other) == 0;
     }
+    [[gnu::target("avx512f")]] static bool same(const float *frequency, int n)
+    {
+        return n == 64 ? same_over<64>(frequency, n) : same_over<0>(frequency, n);
+    }
 };
 [[gnu::target("avx512f")]] int ramps_avx512(const t_ondavi_blockconst &c, double *a, const float *frequency,
                                             ptrdiff_t stride, int voices, int n, t_ondavi_ramp *ramp,
-                                            unsigned int *count, ptrdiff_t count_stride)
+                                            unsigned int *count, ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
-    return ramps_body<t_same512>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same512>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 #endif
 #endif
@@ -798,19 +944,19 @@ struct t_same512 {
 
 int ondavi_firstpass_ramps(const t_ondavi_blockconst &c, double *a, const float *frequency, ptrdiff_t stride,
                            int voices, int n, t_ondavi_isa isa, t_ondavi_ramp *ramp, unsigned int *count,
-                           ptrdiff_t count_stride)
+                           ptrdiff_t count_stride, t_ondavi_rampstep *held)
 {
 #if ONDAVI_X86
 #if ONDAVI_AVX512
     if (isa == t_ondavi_isa::avx512)
-        return ramps_avx512(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+        return ramps_avx512(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 #endif
     if (isa != t_ondavi_isa::baseline)
-        return ramps_avx2(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+        return ramps_avx2(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 #else
     static_cast<void>(isa);
 #endif
-    return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride);
+    return ramps_body<t_same128>(c, a, frequency, stride, voices, n, ramp, count, count_stride, held);
 }
 
 double ondavi_firstpass(const t_ondavi_blockconst &c, double a, const float *frequency, int n, float *phase_row,

@@ -5,6 +5,7 @@
 #include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,12 @@ void fill_stretch(const t_ondavi_voiceblock &b, int start, int length, t_ondavi_
     t_ondavi_voicescratch &s = *b.scratch;
     // Constant pitches, the usual case, by the short route, all at once.
     const int made = ramps ? ondavi_firstpass_ramps(b.c, s.a, b.frequency + start, b.frequency_stride, b.voices, length,
-                                                    isa, s.ramp, s.count, length)
+                                                    isa, s.ramp, s.count, length, s.held)
                            : 0;
+    // Voices gathered by their ramps need no flags (only the pulse's, read
+    // where they are, do).
+    if (made == b.voices && !reads_width(b.wave))
+        return;
     const bool words = b.wave.fine != nullptr;
     for (int v = 0; v < b.voices; ++v) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(v) * length;
@@ -78,33 +83,44 @@ int run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start,
     t_ondavi_voicescratch &s = *b.scratch;
     const int most = ONDAVI_STRETCH / length;
     for (int v = 0; v < b.voices; ++v)
-        if (s.ramp[v].valid)
+        if (s.ramp[v].valid) {
             s.key[v] = form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]);
+            s.taken[v] = false;
+        }
     for (int v0 = 0; v0 < b.voices; ++v0) {
-        if (s.taken[v0] || !s.ramp[v0].valid)
+        if (!s.ramp[v0].valid || s.taken[v0])
             continue;
         const unsigned int *count = s.count + static_cast<ptrdiff_t>(v0) * length;
         const unsigned int key = s.key[v0];
         int members = 0;
         for (int v = v0; v < b.voices && members < most; ++v)
-            if (!s.taken[v] && s.ramp[v].valid && s.key[v] == key) {
+            if (s.ramp[v].valid && !s.taken[v] && s.key[v] == key) {
                 s.taken[v] = true;
-                s.gathered[members] = s.ramp[v];
                 s.member[members++] = v;
             }
         taken += members;
-        // Straight into the output when the voices are neighbours whose
-        // channels lie end to end.
+        // Neighbours' ramps are read where they are, and their values go
+        // straight into the output when their channels lie end to end.
         const bool neighbours = s.member[members - 1] - v0 == members - 1;
         const bool direct = members == 1 || (neighbours && b.out_stride == length);
+        if (!neighbours)
+            for (int j = 0; j < members; ++j)
+                s.gathered[j] = s.ramp[s.member[j]];
         block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
-               b.wave.wave, true, true, b.tables, s.gathered, length, b.wave.fine});
+               b.wave.wave, true, true, b.tables, neighbours ? s.ramp + v0 : s.gathered, length, b.wave.fine});
         if (!direct)
             for (int j = 0; j < members; ++j)
                 std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
                             static_cast<size_t>(length) * sizeof(float));
     }
     return taken;
+}
+
+// Whether two sets of block constants are the same, bit for bit.
+bool same_constants(const t_ondavi_blockconst &a, const t_ondavi_blockconst &b)
+{
+    return std::bit_cast<uint32_t>(a.inv) == std::bit_cast<uint32_t>(b.inv) &&
+           std::bit_cast<uint32_t>(a.limit) == std::bit_cast<uint32_t>(b.limit) && a.maximum == b.maximum;
 }
 
 }  // namespace
@@ -134,6 +150,9 @@ t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool
     s.member = static_cast<int *>(take(z.member));
     s.key = static_cast<unsigned int *>(take(z.member));
     s.taken = static_cast<bool *>(take(z.uniform));
+    // A cleared entry holds no positive frequency's bits.
+    s.held = clear ? static_cast<t_ondavi_rampstep *>(take(z.held)) : nullptr;
+    s.held_for = {};
     s.voices = voices;
     s.stretch = ondavi_voices_stretch(n);
     return s;
@@ -168,10 +187,13 @@ void fine_voices(const t_ondavi_voiceblock &b)
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
 {
     t_ondavi_voicescratch &s = *b.scratch;
-    for (int v = 0; v < b.voices; ++v)
+    double &first = b.phase0 ? *b.phase0 : b.phase[0];
+    s.a[0] = first + ONDAVI_WRAPBIAS;
+    for (int v = 1; v < b.voices; ++v)
         s.a[v] = b.phase[v] + ONDAVI_WRAPBIAS;
     ondavi_voices_run(b, isa);
-    for (int v = 0; v < b.voices; ++v)
+    first = ondavi_wrap(s.a[0]);
+    for (int v = 1; v < b.voices; ++v)
         b.phase[v] = ondavi_wrap(s.a[v]);
 }
 
@@ -186,6 +208,13 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
     // One voice reads its width where it is; several read theirs laid end
     // to end, as their rows are.
     const bool widths = reads_width(b.wave) && b.voices > 1;
+    // Voices of ramps are gathered across the instance, except the pulse's.
+    const bool gather = !reads_width(b.wave);
+    // Steps kept from other block constants serve none of these.
+    if (s.held && !same_constants(s.held_for, b.c)) {
+        std::memset(s.held, 0, static_cast<size_t>(s.voices) * sizeof(t_ondavi_rampstep));
+        s.held_for = b.c;
+    }
     for (int start = 0; start < b.n; start += s.stretch) {
         const int length = b.n - start < s.stretch ? b.n - start : s.stretch;
         // Every input of the stretch is read before any output is written.
@@ -193,24 +222,22 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
         if (b.voices == 1) {
             // One voice: its own call, straight into its output.
             const bool ramp = s.ramp[0].valid;
-            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, s.uniform[0], true,
-                   b.tables, ramp ? s.ramp : nullptr, length, b.wave.fine, ramp ? nullptr : words(0)});
+            block({s.phase, s.count, s.keep, b.width + start, b.out + start, length, b.wave.wave, ramp || s.uniform[0],
+                   true, b.tables, ramp ? s.ramp : nullptr, length, b.wave.fine, ramp ? nullptr : words(0)});
             continue;
         }
         if (widths)
             for (int v = 0; v < b.voices; ++v)
                 std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
                             static_cast<size_t>(length) * sizeof(float));
-        for (int v = 0; v < b.voices; ++v)
-            s.taken[v] = false;
-        if (!reads_width(b.wave) && run_ramps(b, block, start, length) == b.voices)
+        if (gather && run_ramps(b, block, start, length) == b.voices)
             continue;
         // The other voices laid end to end, as many as one call of a block
         // form takes.
         for (int v0 = 0, count = 0; v0 < b.voices; v0 += count) {
             count = group_of(s, v0, b.voices, length);
-            if (s.taken[v0])
-                continue;
+            if (gather && s.ramp[v0].valid)
+                continue;  // run above
             const ptrdiff_t row = static_cast<ptrdiff_t>(v0) * length;
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.

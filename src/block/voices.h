@@ -34,7 +34,12 @@ struct t_ondavi_voicescratch {
     int *member;              // and those voices
     unsigned int *key;        // per voice with a ramp: what its form reads of its count
     bool *taken;              // per voice: run in this stretch already
-    int voices;               // what the scratch was laid out for
+    // Per voice, the first pass's step for the constant frequency it last
+    // held, found with the block constants `held_for` (null in a scratch
+    // that is not kept from one block to the next).
+    t_ondavi_rampstep *held;
+    t_ondavi_blockconst held_for;
+    int voices;  // what the scratch was laid out for
     int stretch;
 };
 
@@ -43,7 +48,7 @@ constexpr int ondavi_voices_stretch(int n) { return n < ONDAVI_STRETCH ? (n > 0 
 
 // The scratch pieces in order, each rounded up to 64 bytes.
 struct t_ondavi_scratchsizes {
-    size_t marks, width, out, a, uniform, ramp, member;
+    size_t marks, width, out, a, uniform, ramp, member, held;
 };
 constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
 {
@@ -57,7 +62,8 @@ constexpr t_ondavi_scratchsizes ondavi_voices_sizes(int voices, int n)
             round(v * sizeof(double)),
             round(v * sizeof(bool)),
             round(v * sizeof(t_ondavi_ramp)),
-            round(v * sizeof(int))};
+            round(v * sizeof(int)),
+            round(v * sizeof(t_ondavi_rampstep))};
 }
 
 // Bytes of scratch for `voices` voices in blocks of n samples.
@@ -67,18 +73,20 @@ constexpr size_t ondavi_voices_scratchbytes(int voices, int n)
     // Four rows (phase, count, keep, word) and two of the flags', the ramps'
     // and the members' pieces: uniform and taken, ramp and gathered, member
     // and key; + 64: room to align the start.
-    return 4 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + 64;
+    return 4 * z.marks + z.width + z.out + z.a + 2 * z.uniform + 2 * z.ramp + 2 * z.member + z.held + 64;
 }
 // Lays the scratch out over `bytes` obtained for (voices, n), cleared unless
-// `clear` is false; the memory needs no alignment beyond the host's
-// allocator's 8 bytes.
+// `clear` is false (and then without the steps kept from block to block);
+// the memory needs no alignment beyond the host's allocator's 8 bytes.
 t_ondavi_voicescratch ondavi_voices_layout(void *memory, int voices, int n, bool clear = true);
 
 // One block of all voices.  Channel v of a signal starts at base + v *
 // stride (the host lays a multichannel signal out as channels of n samples
 // one after another: stride n); a width stride of 0 gives every voice the
 // one width channel.  phase[v] is voice v's x_phase, read at the start and
-// written at the end.
+// written at the end; voice 0's is at phase0 instead where that is given
+// (the host object's x_phase, which its messages and its single channel
+// read and write).
 struct t_ondavi_voiceblock {
     t_ondavi_blockconst c;
     t_ondavi_blockwave wave;
@@ -92,6 +100,7 @@ struct t_ondavi_voiceblock {
     ptrdiff_t out_stride;
     double *phase;
     t_ondavi_voicescratch *scratch;
+    double *phase0 = nullptr;
     const t_ondavi_tableset *tables = &ondavi_tables_default;
 };
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa);

@@ -64,7 +64,7 @@ struct t_ondavi {
     // 0's phase is x_phase; a record of zeros is one voice.
     int x_voices;           // voices of the DSP chain; 0 or 1: one
     int x_voicecapacity;    // entries of x_voicephase
-    double *x_voicephase;   // voice k's phase (entry 0 copied from x_phase)
+    double *x_voicephase;   // voice k's phase (entry 0 unused: x_phase)
     int x_phasecount;       // entries of x_phasevalues
     float *x_phasevalues;   // the "phases" values, for voices yet to come
     void *x_scratch;        // the voices' scratch, x_scratchbytes long,

@@ -120,9 +120,8 @@ void ondavi_perform_voices_with(t_ondavi *x, float sr, const float *frequency, c
     b.scratch = &x->x_voicework;
     // Voice 0's phase is x_phase, which "ft1" and the single-channel
     // routine read and write.
-    x->x_voicephase[0] = x->x_phase;
+    b.phase0 = &x->x_phase;
     ondavi_voices_block(b, isa);
-    x->x_phase = x->x_voicephase[0];
 }
 
 namespace {

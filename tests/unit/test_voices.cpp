@@ -32,7 +32,25 @@ struct Case {
     unsigned int maximum = ONDAVI_MAXHARMONICS;
     bool fine = false;         // on the fine table set
     bool wild_widths = false;  // some widths not finite or far outside a cycle
+    bool changing = false;     // the settings change from block to block
 };
+
+// The settings of block b: the case's, or with `changing` another cutoff,
+// maximum or sample rate in some blocks, so that what the kernel keeps of a
+// held pitch from one block to the next must follow them.
+struct Settings {
+    float sr, cutoff;
+    unsigned int maximum;
+};
+Settings settings_of(const Case &c, int b)
+{
+    if (!c.changing)
+        return {c.sr, c.cutoff, c.maximum};
+    static const Settings cycle[] = {{44100.0f, 0.0f, ONDAVI_MAXHARMONICS},    {44100.0f, 0.0f, ONDAVI_MAXHARMONICS},
+                                     {44100.0f, 3000.0f, ONDAVI_MAXHARMONICS}, {44100.0f, 0.0f, 12},
+                                     {48000.0f, 0.0f, ONDAVI_MAXHARMONICS},    {44100.0f, 0.0f, ONDAVI_MAXHARMONICS}};
+    return cycle[b % std::size(cycle)];
+}
 
 float wild_value(std::mt19937 &random)
 {
@@ -108,8 +126,6 @@ Outcome reference(const Case &c, t_wavefunc wave, const std::vector<std::vector<
     for (int v = 0; v < c.voices; ++v) {
         t_ondavi x{};
         x.x_phase = start[static_cast<size_t>(v)];
-        x.x_cutoff = c.cutoff;
-        x.x_maxharmonics = c.maximum;
         x.x_wave = wave;
         x.x_flags.fine = c.fine;
         const std::vector<float> &width = w[c.shared_width ? 0 : static_cast<size_t>(v)];
@@ -117,7 +133,10 @@ Outcome reference(const Case &c, t_wavefunc wave, const std::vector<std::vector<
         std::vector<uint64_t> phases;
         for (int b = 0; b < c.blocks; ++b) {
             const size_t at = static_cast<size_t>(b * c.n);
-            ondavi_perform_with(&x, c.sr, f[static_cast<size_t>(v)].data() + at, width.data() + at, out.data() + at,
+            const Settings set = settings_of(c, b);
+            x.x_cutoff = set.cutoff;
+            x.x_maxharmonics = set.maximum;
+            ondavi_perform_with(&x, set.sr, f[static_cast<size_t>(v)].data() + at, width.data() + at, out.data() + at,
                                 c.n, t_ondavi_path::plain);
             phases.push_back(std::bit_cast<uint64_t>(x.x_phase));
         }
@@ -159,10 +178,11 @@ Outcome kernel(const Case &c, t_wavefunc wave, const std::vector<std::vector<flo
                                                      : fbuf.data() + n;
         t_ondavi_voiceblock kb;
         const t_ondavi_waveentry entry = ondavi_waveentry(wave);
-        t_ondavi_blockstate state{0.0, c.cutoff, c.maximum, {wave, entry.index, entry.approximate}, 0.0f};
+        const Settings set = settings_of(c, b);
+        t_ondavi_blockstate state{0.0, set.cutoff, set.maximum, {wave, entry.index, entry.approximate}, 0.0f};
         if (c.fine)
             state.wave.fine = ondavi_selectfine(&ondavi_catalogue[entry.index], entry.approximate);
-        kb.c = ondavi_block_constants(state, c.sr);
+        kb.c = ondavi_block_constants(state, set.sr);
         kb.wave = state.wave;
         kb.voices = V;
         kb.n = n;
@@ -300,6 +320,10 @@ TEST_F(Voices, CutoffsAndMaxima)
         c.cutoff = 0.0f;
         c.maximum = 20;
         expect_voices(c, e);
+        // Held pitches while the settings change between blocks.
+        Case changing{"settings changing", t_input::chord, 9, 64, 7};
+        changing.changing = true;
+        expect_voices(changing, e);
         // Counts beyond the banks: those lanes sum their harmonics directly.
         Case low{"above the banks", t_input::ties, 3, 64, 2};
         low.maximum = 1300;
