@@ -47,6 +47,39 @@ t_signalof constant(float v)
     return [v](int) { return v; };
 }
 
+// One voice through the engine alone, as a flagged instance would run it,
+// in blocks of n (the whole blocks of the inputs): the frequency, width and
+// master from f, w and m, the offset from p where there is one.  What it
+// plays.
+std::vector<float> engine_render(unsigned entry, int n, const std::vector<float> &f, const std::vector<float> &w,
+                                 const std::vector<float> &m, const std::vector<float> *p, t_ondavi_isa isa,
+                                 bool plain = false)
+{
+    const int length = static_cast<int>(f.size());
+    t_ondavi_residualvoice voice = ondavi_residual_start();
+    std::vector<float> acc(ondavi_residual_accsize(n)), out(f.size());
+    double phase = 0.0;
+    double *phases[1] = {&phase};
+    for (int start = 0; start + n <= length; start += n) {
+        t_ondavi_residualblock<float> b{};
+        b.voices = 1;
+        b.n = n;
+        b.inv = 1.0f / rate;
+        b.shape = static_cast<int>(entry);
+        b.frequency = &f[start];
+        b.width = &w[start];
+        b.master = &m[start];
+        b.offset = p ? &(*p)[start] : nullptr;
+        b.out = &out[start];
+        b.phase = phases;
+        b.voice = &voice;
+        b.acc = acc.data();
+        b.plain = plain;
+        ondavi_residual_block(b, isa);
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- inlets
 
 // Each flag adds one signal inlet after the three, sync before the offset,
@@ -348,28 +381,7 @@ TEST_F(Residual, EveryBuildAndShortcutGivesThePlainBits)
     const int n = 64, length = 4096;
     std::vector<float> f(length), w(length), m(length), p(length);
     auto render = [&](unsigned entry, const Build &build, bool offset) {
-        t_ondavi_residualvoice voice = ondavi_residual_start();
-        std::vector<float> acc(ondavi_residual_accsize(n)), out(length);
-        double phase = 0.0;
-        double *phases[1] = {&phase};
-        for (int start = 0; start < length; start += n) {
-            t_ondavi_residualblock<float> b{};
-            b.voices = 1;
-            b.n = n;
-            b.inv = 1.0f / rate;
-            b.shape = static_cast<int>(entry);
-            b.frequency = &f[start];
-            b.width = &w[start];
-            b.master = &m[start];
-            b.offset = offset ? &p[start] : nullptr;
-            b.out = &out[start];
-            b.phase = phases;
-            b.voice = &voice;
-            b.acc = acc.data();
-            b.plain = build.plain;
-            ondavi_residual_block(b, build.isa);
-        }
-        return out;
+        return engine_render(entry, n, f, w, m, offset ? &p : nullptr, build.isa, build.plain);
     };
     for (bool held : {false, true}) {
         for (int i = 0; i < length; ++i) {
@@ -418,26 +430,7 @@ TEST_F(Residual, FallsAnywhereInABlockHaveTheRecordedBits)
         p[i] = 0.3f * static_cast<float>(std::sin(i * 0.02)) + (i >= 1500 && i < 1600 ? 3e5f : 0.0f);
     }
     const auto digest = [&](uint64_t h, unsigned entry, bool offset, int n, t_ondavi_isa isa) {
-        t_ondavi_residualvoice voice = ondavi_residual_start();
-        std::vector<float> acc(ondavi_residual_accsize(n)), out(length);
-        double record = 0.0;
-        double *phases[1] = {&record};
-        for (int start = 0; start + n <= length; start += n) {
-            t_ondavi_residualblock<float> b{};
-            b.voices = 1;
-            b.n = n;
-            b.inv = 1.0f / rate;
-            b.shape = static_cast<int>(entry);
-            b.frequency = &f[start];
-            b.width = &w[start];
-            b.master = &m[start];
-            b.offset = offset ? &p[start] : nullptr;
-            b.out = &out[start];
-            b.phase = phases;
-            b.voice = &voice;
-            b.acc = acc.data();
-            ondavi_residual_block(b, isa);
-        }
+        const std::vector<float> out = engine_render(entry, n, f, w, m, offset ? &p : nullptr, isa);
         return ondavi_test_digest_more(h, out.data(), out.size() * sizeof(float));
     };
     const bool print = std::getenv("ONDAVI_GOLDEN_PRINT") != nullptr;
