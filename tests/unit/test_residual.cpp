@@ -47,6 +47,39 @@ t_signalof constant(float v)
     return [v](int) { return v; };
 }
 
+// One voice through the engine alone, as a flagged instance would run it,
+// in blocks of n (the whole blocks of the inputs): the frequency, width and
+// master from f, w and m, the offset from p where there is one.  What it
+// plays.
+std::vector<float> engine_render(unsigned entry, int n, const std::vector<float> &f, const std::vector<float> &w,
+                                 const std::vector<float> &m, const std::vector<float> *p, t_ondavi_isa isa,
+                                 bool plain = false)
+{
+    const int length = static_cast<int>(f.size());
+    t_ondavi_residualvoice voice = ondavi_residual_start();
+    std::vector<float> acc(ondavi_residual_accsize(n)), out(f.size());
+    double phase = 0.0;
+    double *phases[1] = {&phase};
+    for (int start = 0; start + n <= length; start += n) {
+        t_ondavi_residualblock<float> b{};
+        b.voices = 1;
+        b.n = n;
+        b.inv = 1.0f / rate;
+        b.shape = static_cast<int>(entry);
+        b.frequency = &f[start];
+        b.width = &w[start];
+        b.master = &m[start];
+        b.offset = p ? &(*p)[start] : nullptr;
+        b.out = &out[start];
+        b.phase = phases;
+        b.voice = &voice;
+        b.acc = acc.data();
+        b.plain = plain;
+        ondavi_residual_block(b, isa);
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- inlets
 
 // Each flag adds one signal inlet after the three, sync before the offset,
@@ -348,28 +381,7 @@ TEST_F(Residual, EveryBuildAndShortcutGivesThePlainBits)
     const int n = 64, length = 4096;
     std::vector<float> f(length), w(length), m(length), p(length);
     auto render = [&](unsigned entry, const Build &build, bool offset) {
-        t_ondavi_residualvoice voice = ondavi_residual_start();
-        std::vector<float> acc(ondavi_residual_accsize(n)), out(length);
-        double phase = 0.0;
-        double *phases[1] = {&phase};
-        for (int start = 0; start < length; start += n) {
-            t_ondavi_residualblock<float> b{};
-            b.voices = 1;
-            b.n = n;
-            b.inv = 1.0f / rate;
-            b.shape = static_cast<int>(entry);
-            b.frequency = &f[start];
-            b.width = &w[start];
-            b.master = &m[start];
-            b.offset = offset ? &p[start] : nullptr;
-            b.out = &out[start];
-            b.phase = phases;
-            b.voice = &voice;
-            b.acc = acc.data();
-            b.plain = build.plain;
-            ondavi_residual_block(b, build.isa);
-        }
-        return out;
+        return engine_render(entry, n, f, w, m, offset ? &p : nullptr, build.isa, build.plain);
     };
     for (bool held : {false, true}) {
         for (int i = 0; i < length; ++i) {
@@ -390,6 +402,51 @@ TEST_F(Residual, EveryBuildAndShortcutGivesThePlainBits)
                         << ": " << build.name;
                 }
             }
+    }
+}
+
+// Falls at every place in a block, in blocks of every length that the
+// accumulator splits another way (groups of four and the samples after
+// them): falls on consecutive samples, two in one group, in the last
+// samples, and a stretch of master samples that are not finite; then every
+// waveform's points and marks with the offset moving (in a stretch far
+// beyond the bias split's range) and the width moving.  Each build's bits
+// as recorded.
+TEST_F(Residual, FallsAnywhereInABlockHaveTheRecordedBits)
+{
+    ASSERT_TRUE(ondavi_needresiduals());
+    const int length = 2048;
+    std::vector<float> f(length), w(length), m(length), p(length);
+    double phase = 0.0;
+    for (int i = 0; i < length; ++i) {
+        f[i] = 1500.0f + 1000.0f * static_cast<float>(std::sin(i * 0.01));
+        w[i] = 0.5f + 0.4f * static_cast<float>(std::sin(i * 0.013));
+        // Periods from 1.5 samples to about 60, and an odd stretch.
+        const double period = 31.0 + 29.5 * std::sin(i * 0.007);
+        phase = std::fmod(phase + 1.0 / period, 1.0);
+        m[i] = static_cast<float>(phase);
+        if (i >= 1000 && i < 1040)
+            m[i] = i % 7 == 0 ? nan_f : i % 11 == 0 ? -inf_f : m[i];
+        p[i] = 0.3f * static_cast<float>(std::sin(i * 0.02)) + (i >= 1500 && i < 1600 ? 3e5f : 0.0f);
+    }
+    const auto digest = [&](uint64_t h, unsigned entry, bool offset, int n, t_ondavi_isa isa) {
+        const std::vector<float> out = engine_render(entry, n, f, w, m, offset ? &p : nullptr, isa);
+        return ondavi_test_digest_more(h, out.data(), out.size() * sizeof(float));
+    };
+    const bool print = std::getenv("ONDAVI_GOLDEN_PRINT") != nullptr;
+    for (const t_ondavi_isa isa : {t_ondavi_isa::baseline, t_ondavi_isa::avx2, t_ondavi_isa::avx512}) {
+        uint64_t falls = ondavi_test_digest_start;
+        for (const int n : {1, 3, 4, 6, 64, 67, 256, 259})
+            falls = digest(falls, 0, false, n, isa);
+        uint64_t marks = ondavi_test_digest_start;
+        for (unsigned entry = 0; entry < ONDAVI_NWAVES; ++entry)
+            for (const int n : {3, 64, 67})
+                marks = digest(marks, entry, true, n, isa);
+        if (print)
+            std::printf("falls 0x%016llxu, marks 0x%016llxu\n", static_cast<unsigned long long>(falls),
+                        static_cast<unsigned long long>(marks));
+        EXPECT_EQ(falls, 0xfccb3d0249564010u) << static_cast<int>(isa);
+        EXPECT_EQ(marks, 0xeda0fe0060c6e052u) << static_cast<int>(isa);
     }
 }
 
