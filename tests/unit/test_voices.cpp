@@ -33,6 +33,7 @@ struct Case {
     bool fine = false;         // on the fine table set
     bool wild_widths = false;  // some widths not finite or far outside a cycle
     bool changing = false;     // the settings change from block to block
+    bool tiny_widths = false;  // every width below 2^-9, off the accumulator's grid
 };
 
 // The settings of block b: the case's, or with `changing` another cutoff,
@@ -215,7 +216,9 @@ void expect_voices(const Case &c, const Evaluator &e)
         std::vector<float> wv(f.back().size());
         std::bernoulli_distribution rare(0.1);
         for (float &x : wv)
-            x = c.wild_widths && rare(random) ? wild_value(random) * (rare(random) ? 1e4f : 1.0f) : width(random);
+            x = c.wild_widths && rare(random) ? wild_value(random) * (rare(random) ? 1e4f : 1.0f)
+                : c.tiny_widths               ? width(random) * 0x1p-10f
+                                              : width(random);
         w.push_back(wv);
         start.push_back(v % 4 == 3 ? 1e10 : phase(random));
     }
@@ -366,6 +369,9 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
     Case widths{"wild widths", t_input::chord, 6, 64, 3};
     widths.wild_widths = true;
     cases.push_back(widths);
+    Case tiny{"tiny widths", t_input::chord, 16, 64, 8};
+    tiny.tiny_widths = true;
+    cases.push_back(tiny);
     cases.push_back({"noise", t_input::noise, 4, 64, 2, true});
     Case ties{"ties at 65536 Hz", t_input::ties, 5, 64, 3};
     ties.sr = 65536.0f;
