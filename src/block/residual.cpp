@@ -13,6 +13,15 @@ struct t_markbits {
             bits |= static_cast<uint64_t>(mark[k] & 1) << k;
         return bits;
     }
+    // The 64 marks of falls from before (the sample before now[0]) on: bit
+    // k where now[k] is below the sample before it.
+    static uint64_t falls(const float *now, float before)
+    {
+        uint64_t bits = now[0] < before ? 1 : 0;
+        for (int k = 1; k < 64; ++k)
+            bits |= static_cast<uint64_t>(now[k] < now[k - 1] ? 1 : 0) << k;
+        return bits;
+    }
 };
 
 #include "block/residual_engine.inc"

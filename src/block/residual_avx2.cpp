@@ -30,6 +30,20 @@ struct t_markbits {
         }
         return bits;
     }
+    // The 64 marks of falls from before (the sample before now[0]) on; the
+    // first vector's samples before each shuffled in from it.
+    static uint64_t falls(const float *now, float before)
+    {
+        const __m256 first = _mm256_loadu_ps(now);
+        const __m256 shifted = _mm256_permutevar8x32_ps(first, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+        uint64_t bits = static_cast<uint32_t>(
+            _mm256_movemask_ps(_mm256_cmp_ps(first, _mm256_blend_ps(shifted, _mm256_set1_ps(before), 1), _CMP_LT_OQ)));
+        for (int k = 8; k < 64; k += 8) {
+            const __m256 below = _mm256_cmp_ps(_mm256_loadu_ps(now + k), _mm256_loadu_ps(now + k - 1), _CMP_LT_OQ);
+            bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(below))) << k;
+        }
+        return bits;
+    }
 };
 
 #include "block/residual_engine.inc"

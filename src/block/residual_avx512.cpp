@@ -31,6 +31,20 @@ struct t_markbits {
         }
         return bits;
     }
+    // The 64 marks of falls from before (the sample before now[0]) on; the
+    // first vector's samples before each shifted in from it.
+    static uint64_t falls(const float *now, float before)
+    {
+        const __m512 first = _mm512_loadu_ps(now);
+        const __m512i back = _mm512_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+        const __m512 shifted = _mm512_mask_permutexvar_ps(_mm512_set1_ps(before), 0xfffe, back, first);
+        uint64_t bits = _mm512_cmp_ps_mask(first, shifted, _CMP_LT_OQ);
+        for (int k = 16; k < 64; k += 16)
+            bits |= static_cast<uint64_t>(
+                        _mm512_cmp_ps_mask(_mm512_loadu_ps(now + k), _mm512_loadu_ps(now + k - 1), _CMP_LT_OQ))
+                    << k;
+        return bits;
+    }
 };
 
 #include "block/residual_engine.inc"
