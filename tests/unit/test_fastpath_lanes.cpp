@@ -75,6 +75,30 @@ TEST_F(FastLanes, CountsBeyondTheBanks)
                 ASSERT_TRUE(matches(e.wave, isa, one_count(n))) << e.name << " " << isa_name(isa) << " N=" << n;
 }
 
+// A whole stretch at counts whose plans take off so many terms (the lowest
+// counts, below the first table's eight harmonics) that their rows fill the
+// pool in chunks shorter than the stretch, the last one partial.
+TEST_F(FastLanes, ManyTermsInSeveralChunks)
+{
+    // The awkward phases, then random ones, so that no chunk's lanes repeat
+    // another's.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> any(-1.0f, 2.0f);
+    const std::vector<float> widths = awkward_widths();
+    Lanes l{awkward_phases(), {}, {}, {}};
+    while (l.phase.size() < static_cast<size_t>(ONDAVI_STRETCH))
+        l.phase.push_back(any(random));
+    for (size_t i = 0; i < l.phase.size(); ++i)
+        l.width.push_back(widths[i * 3 % widths.size()]);
+    l.keep.assign(l.phase.size(), ~0u);
+    for (const Evaluator &e : evaluators())
+        for (t_ondavi_isa isa : isas())
+            for (unsigned int n : {0u, 1u, 3u}) {
+                l.count.assign(l.phase.size(), n);
+                ASSERT_TRUE(matches(e.wave, isa, l)) << e.name << " " << isa_name(isa) << " N=" << n;
+            }
+}
+
 // The approximate forms' table choice for any count, up to the largest.
 TEST_F(FastLanes, ApproximateCountsUpToTheLargest)
 {
