@@ -73,45 +73,73 @@ unsigned int form_key(const t_ondavi_blockwave &wave, unsigned int count)
     return wave.approximate ? ondavi_floortable_of(count) : count;
 }
 
+// One call of a block form for `members` voices of ramps, v0 the first:
+// their ramps in s.gathered, or, for neighbours, where they lie.  Their
+// values go straight into the output when their channels lie end to end.
+void call_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length, int v0, int members,
+                bool neighbours)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const bool direct = members == 1 || (neighbours && b.out_stride == length);
+    block({s.phase, s.count + static_cast<ptrdiff_t>(v0) * length, s.keep, s.width,
+           direct ? b.out + v0 * b.out_stride + start : s.out, members * length, b.wave.wave, true, true, b.tables,
+           neighbours ? s.ramp + v0 : s.gathered, length, b.wave.fine});
+    if (!direct)
+        for (int j = 0; j < members; ++j)
+            std::memcpy(b.out + (neighbours ? v0 + j : s.member[j]) * b.out_stride + start, s.out + j * length,
+                        static_cast<size_t>(length) * sizeof(float));
+}
+
 // Voices whose rows are ramps need no rows at all, only their ramps and
 // count: those of one key are gathered from the whole instance into calls of
 // up to ONDAVI_STRETCH lanes, their values then copied to their channels.
 // The pulse, which reads each voice's widths, keeps to neighbours.
 int run_ramps(const t_ondavi_voiceblock &b, t_ondavi_blockfunc block, int start, int length)
 {
-    int taken = 0;
     t_ondavi_voicescratch &s = *b.scratch;
     const int most = ONDAVI_STRETCH / length;
-    for (int v = 0; v < b.voices; ++v)
-        if (s.ramp[v].valid) {
-            s.key[v] = form_key(b.wave, s.count[static_cast<ptrdiff_t>(v) * length]);
-            s.taken[v] = false;
+    // (Locals: the stores of the keys could alias the records' fields, which
+    // the loop would then load again for every voice.)
+    const int voices = b.voices;
+    const t_ondavi_blockwave wave = b.wave;
+    const t_ondavi_ramp *const ramp = s.ramp;
+    const unsigned int *const count = s.count;
+    unsigned int *const key = s.key;
+    bool one_key = ramp[0].valid;
+    const unsigned int first = one_key ? form_key(wave, count[0]) : 0;
+    for (int v = 0; v < voices; ++v)
+        if (ramp[v].valid) {
+            key[v] = form_key(wave, count[static_cast<ptrdiff_t>(v) * length]);
+            one_key &= key[v] == first;
+        } else {
+            one_key = false;
         }
-    for (int v0 = 0; v0 < b.voices; ++v0) {
-        if (!s.ramp[v0].valid || s.taken[v0])
+    // The usual case, every voice a ramp of one key: calls of neighbours,
+    // with nothing to search.
+    if (one_key) {
+        for (int v0 = 0; v0 < voices; v0 += most)
+            call_ramps(b, block, start, length, v0, voices - v0 < most ? voices - v0 : most, true);
+        return voices;
+    }
+    for (int v = 0; v < voices; ++v)
+        s.taken[v] = false;
+    int taken = 0;
+    for (int v0 = 0; v0 < voices; ++v0) {
+        if (!ramp[v0].valid || s.taken[v0])
             continue;
-        const unsigned int *count = s.count + static_cast<ptrdiff_t>(v0) * length;
-        const unsigned int key = s.key[v0];
+        const unsigned int wanted = key[v0];
         int members = 0;
-        for (int v = v0; v < b.voices && members < most; ++v)
-            if (s.ramp[v].valid && !s.taken[v] && s.key[v] == key) {
+        for (int v = v0; v < voices && members < most; ++v)
+            if (ramp[v].valid && !s.taken[v] && key[v] == wanted) {
                 s.taken[v] = true;
                 s.member[members++] = v;
             }
         taken += members;
-        // Neighbours' ramps are read where they are, and their values go
-        // straight into the output when their channels lie end to end.
         const bool neighbours = s.member[members - 1] - v0 == members - 1;
-        const bool direct = members == 1 || (neighbours && b.out_stride == length);
         if (!neighbours)
             for (int j = 0; j < members; ++j)
-                s.gathered[j] = s.ramp[s.member[j]];
-        block({s.phase, count, s.keep, s.width, direct ? b.out + v0 * b.out_stride + start : s.out, members * length,
-               b.wave.wave, true, true, b.tables, neighbours ? s.ramp + v0 : s.gathered, length, b.wave.fine});
-        if (!direct)
-            for (int j = 0; j < members; ++j)
-                std::memcpy(b.out + s.member[j] * b.out_stride + start, s.out + j * length,
-                            static_cast<size_t>(length) * sizeof(float));
+                s.gathered[j] = ramp[s.member[j]];
+        call_ramps(b, block, start, length, v0, members, neighbours);
     }
     return taken;
 }
