@@ -19,8 +19,10 @@
 #include "numeric/processor.h"
 #include "tables/banks.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---------------------------------------------------------------- words
 //
@@ -162,7 +164,35 @@ struct t_ondavi_stretch {
     // the first pass leaves it), so that no copy of it is needed.
     t_finewavefunc fine = nullptr;
     const uint32_t *word = nullptr;
+    // Every entry of the width vector is the first, bit for bit (a
+    // `[sig~ 0.3]`, say): `width` may then hold that one entry alone.
+    bool steady_width = false;
 };
+
+// Whether the n entries at row all hold the bits of `first` (a width that
+// stays where it is over a stretch).  Four at a time in the processor's
+// generic vectors, each step of sixteen tested: a row that varies ends the
+// test at its first step.
+inline bool ondavi_steady_row(const float *row, int n, float first)
+{
+    using t_words = uint32_t __attribute__((vector_size(16)));
+    const t_words bits = t_words{} + std::bit_cast<uint32_t>(first);
+    const auto at = [row, bits](int i) {
+        t_words v;
+        std::memcpy(&v, row + i, sizeof v);
+        return v ^ bits;
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const t_words differ = at(i) | at(i + 4) | at(i + 8) | at(i + 12);
+        if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (std::bit_cast<uint32_t>(row[i]) != bits[0])
+            return false;
+    return true;
+}
 
 // An evaluator run over a stretch.
 typedef void (*t_ondavi_blockfunc)(const t_ondavi_stretch &stretch);

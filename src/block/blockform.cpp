@@ -14,7 +14,7 @@ void ondavi_block_each(const t_ondavi_stretch &l)
 {
     for (int i = 0; i < l.n; ++i) {
         // The width is read before the output is written (shared buffers).
-        const float width = l.width[i];
+        const float width = l.width[l.steady_width ? 0 : i];
         if (l.uniform)
             l.out[i] = l.wave(l.count[0], l.phase[i], width);
         else

@@ -15,6 +15,7 @@
 #include "waves/catalogue.h"
 #include "waves/tablechoice.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>

@@ -210,6 +210,28 @@ void fine_voices(const t_ondavi_voiceblock &b)
     }
 }
 
+// The voices' widths of a stretch, laid end to end in the scratch; or, where
+// every voice's hold one value throughout (one `[sig~]` for all, say), that
+// value alone, without a copy (true).
+bool take_widths(const t_ondavi_voiceblock &b, int start, int length)
+{
+    t_ondavi_voicescratch &s = *b.scratch;
+    const float first = b.width[start];
+    // One channel shared by every voice is one row to test.
+    const int rows = b.width_stride == 0 ? 1 : b.voices;
+    bool steady = true;
+    for (int v = 0; steady && v < rows; ++v)
+        steady = ondavi_steady_row(b.width + v * b.width_stride + start, length, first);
+    if (steady) {
+        s.width[0] = first;
+        return true;
+    }
+    for (int v = 0; v < b.voices; ++v)
+        std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
+                    static_cast<size_t>(length) * sizeof(float));
+    return false;
+}
+
 }  // namespace
 
 void ondavi_voices_block(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
@@ -254,10 +276,7 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
                    true, b.tables, ramp ? s.ramp : nullptr, length, b.wave.fine, ramp ? nullptr : words(0)});
             continue;
         }
-        if (widths)
-            for (int v = 0; v < b.voices; ++v)
-                std::memcpy(s.width + static_cast<ptrdiff_t>(v) * length, b.width + v * b.width_stride + start,
-                            static_cast<size_t>(length) * sizeof(float));
+        const bool steady = widths && take_widths(b, start, length);
         if (gather && run_ramps(b, block, start, length) == b.voices)
             continue;
         // The other voices laid end to end, as many as one call of a block
@@ -270,11 +289,11 @@ void ondavi_voices_run(const t_ondavi_voiceblock &b, t_ondavi_isa isa)
             float *const first = b.out + v0 * b.out_stride + start;
             // Straight into the output when its channels lie end to end.
             const bool direct = count == 1 || b.out_stride == length;
-            const float *width = b.voices == 1 ? b.width + start : s.width + row;
+            const float *width = b.voices == 1 ? b.width + start : steady ? s.width : s.width + row;
             const bool ramps = s.ramp[v0].valid;
             block({s.phase + row, s.count + row, s.keep + row, width, direct ? first : s.out, count * length,
                    b.wave.wave, s.uniform[v0], true, b.tables, ramps ? s.ramp + v0 : nullptr, length, b.wave.fine,
-                   ramps ? nullptr : words(row)});
+                   ramps ? nullptr : words(row), steady});
             if (!direct)
                 for (int j = 0; j < count; ++j)
                     std::memcpy(first + j * b.out_stride, s.out + j * length,

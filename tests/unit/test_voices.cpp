@@ -34,7 +34,21 @@ struct Case {
     bool wild_widths = false;  // some widths not finite or far outside a cycle
     bool changing = false;     // the settings change from block to block
     bool tiny_widths = false;  // every width below 2^-9, off the accumulator's grid
+    // Widths held over each block, from steady_width(): one for every voice,
+    // or one per voice (steady in each voice's row, not over a stretch).
+    enum { drawn, steady_all, steady_each } held = drawn;
 };
+
+// Block b's width of voice v where widths are held: a `[sig~]`'s constant,
+// some with phase + width outside the short split's range or below the
+// grid's floor, or not finite.
+float steady_width(const Case &c, int v, int b)
+{
+    static const float values[] = {0.3f,  0.0f,  -0.0f, 0.5f,  1.0f, -0.25f, 0x1p-21f,
+                                   0.75f, 1.25f, nan_f, inf_f, 1e4f, -3.0f,  0.999999940f};
+    const int k = b + (c.held == Case::steady_each ? v : 0);
+    return values[static_cast<size_t>(k) % std::size(values)];
+}
 
 // The settings of block b: the case's, or with `changing` another cutoff,
 // maximum or sample rate in some blocks, so that what the kernel keeps of a
@@ -219,6 +233,9 @@ void expect_voices(const Case &c, const Evaluator &e)
             x = c.wild_widths && rare(random) ? wild_value(random) * (rare(random) ? 1e4f : 1.0f)
                 : c.tiny_widths               ? width(random) * 0x1p-10f
                                               : width(random);
+        if (c.held != Case::drawn)
+            for (size_t i = 0; i < wv.size(); ++i)
+                wv[i] = steady_width(c, v, static_cast<int>(i) / c.n);
         w.push_back(wv);
         start.push_back(v % 4 == 3 ? 1e10 : phase(random));
     }
@@ -310,6 +327,33 @@ TEST_F(Voices, SharedBuffers)
                     c.shared_width = true;
                     expect_voices(c, e);
                 }
+}
+
+// Widths held over a block (one `[sig~]` for all voices, or one each), which
+// the voices hand on as one value: steady ones that put phase + width outside
+// the grid's split, one channel for all, and an output over the widths.
+TEST_F(Voices, SteadyWidths)
+{
+    for (const Evaluator &e : evaluators()) {
+        if (e.name.find("pulse") == std::string::npos)
+            continue;
+        for (auto held : {Case::steady_all, Case::steady_each})
+            for (auto input : {t_input::chord, t_input::sweeps})
+                for (int voices : {1, 4, 16, 33})
+                    for (int n : {64, 100}) {
+                        Case c{"steady widths", input, voices, n, 16};
+                        c.held = held;
+                        expect_voices(c, e);
+                        c.share = Case::on_width;
+                        expect_voices(c, e);
+                        if (held == Case::steady_each)
+                            continue;
+                        // One width channel for all, the output over a frequency.
+                        c.shared_width = true;
+                        c.share = Case::on_next_frequency;
+                        expect_voices(c, e);
+                    }
+    }
 }
 
 TEST_F(Voices, CutoffsAndMaxima)
