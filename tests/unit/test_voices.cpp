@@ -372,6 +372,14 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
     Case tiny{"tiny widths", t_input::chord, 16, 64, 8};
     tiny.tiny_widths = true;
     cases.push_back(tiny);
+    // The same under FM, whose short runs read each lane's own table, a
+    // pulse's second read only where every width lies on the grid.
+    Case fm_tiny{"fm, tiny widths", t_input::fm, 16, 64, 4};
+    fm_tiny.tiny_widths = true;
+    cases.push_back(fm_tiny);
+    Case fm_wild{"fm, wild widths", t_input::fm, 6, 64, 3};
+    fm_wild.wild_widths = true;
+    cases.push_back(fm_wild);
     cases.push_back({"noise", t_input::noise, 4, 64, 2, true});
     Case ties{"ties at 65536 Hz", t_input::ties, 5, 64, 3};
     ties.sr = 65536.0f;
