@@ -45,10 +45,14 @@
 #   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept] (or fm);
 #   voices: TOTAL [256], VOICES [8 16 64], FREQS [110 1234 4321 mixed]
 #   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
-#   octaves);
+#   octaves), VOICES_SWEEP [constant] (or fm: each voice's frequency times
+#   1 + 0.5 sin(2 pi f t), its [sig~] into an [osc~] and a [*~] and [+~]);
 #   sync: K [100], MASTERS [110 440], WAVES [saw square triangle pulse],
 #   FLAGS [-sync] (also "-sync -pm": the offset inlet fed 0), SYNC_VOICES [1],
 #   MODES exact;
+#   single and voices: FINE [0] (1: `ondavi~ -fine`; "0 1": both, each
+#   build's two in the same alternation, the fine one's build column
+#   marked f);
 #   ONDAVI_PD, the command that starts Pd [pd] (scripts/lib/pd.sh;
 #   `scripts/hosts.sh pd055` prepares a Pd 0.55 for the voices).
 set -euo pipefail
@@ -78,6 +82,8 @@ else
     COUNT=$((COUNT / SYNC_VOICES * SYNC_VOICES))  # whole instances
 fi
 pd_rate=$RATE
+fine_modes=${FINE:-0} fine_flag=
+[[ $shape == sync ]] && fine_modes=0
 # shellcheck source=lib/pd.sh
 . scripts/lib/pd.sh
 # shellcheck source=lib/bench.sh
@@ -113,12 +119,22 @@ pitch() { awk -v f="$1" -v k="$2" 'BEGIN { if (f == "mixed") printf "%.4f", 55 *
 # OBJECT on the V-channel signal), osc (TOTAL [osc~], copy i on [sig~]
 # i mod V) or empty (the sources alone).
 voices_patch() {
-    local file=$1 v=$2 freq=$3 kind=$4 object=${5:-} width snake box k i
+    local file=$1 v=$2 freq=$3 kind=$4 object=${5:-} width snake box k i f depth sum
     local sources=()
     pd_obj width 200 10 sig~ 0.3
     pd_obj snake 200 40 snake~ in "$v"
     for ((k = 0; k < v; k++)); do
-        pd_obj box 300 $((10 + k)) sig~ "$(pitch "$freq" "$k")"
+        f=$(pitch "$freq" "$k")
+        if [[ ${VOICES_SWEEP:-constant} == fm ]]; then
+            pd_obj box 300 $((10 + k)) osc~ "$f"
+            pd_obj depth 300 $((10 + k)) "*~ $(awk "BEGIN{print $f*0.5}")"
+            pd_obj sum 300 $((10 + k)) "+~ $f"
+            pd_connect "$box" 0 "$depth" 0
+            pd_connect "$depth" 0 "$sum" 0
+            box=$sum
+        else
+            pd_obj box 300 $((10 + k)) sig~ "$f"
+        fi
         pd_connect "$box" 0 "$snake" "$k"
         sources+=("$box")
     done
@@ -166,8 +182,8 @@ sync_patch() {
 # The object under test at FREQ, per shape: a single-channel object plays
 # its nominal frequency, voices take theirs from the signal, a synced one
 # runs at 4 times its master (FREQ).
-single_object() { echo "ondavi~ $1 $2 1104 0 $3"; }
-voices_object() { echo "ondavi~ $1 0 1104 0 $3"; }
+single_object() { echo "ondavi~ $fine_flag$1 $2 1104 0 $3"; }
+voices_object() { echo "ondavi~ $fine_flag$1 0 1104 0 $3"; }
 sync_object() { echo "ondavi~ $FLAGS $1 $2"; }
 # The frequencies of one shape's value: a synced slave at 4 times its master.
 freqs_of() { if [[ $shape == sync ]]; then echo $((4 * $1)); else echo "$FREQS"; fi; }
@@ -181,11 +197,12 @@ patch() {
 
 printf '# %s=%s DURATION=%s REPS=%s RATE=%s%s, %s\n' "$count_name" "$COUNT" "$SECONDS_LOGICAL" "$REPS" "$RATE" \
     "${FLAGS:+ FLAGS=$FLAGS}${SYNC_VOICES:+ SYNC_VOICES=$SYNC_VOICES}" "$(bench_machine)"
-# run_build FILE: a patch ondavi.K.pd runs with build K's folder on the path.
+# run_build FILE: a patch ondavi.K[f].pd runs with build K's folder on the path.
 run_build() {
     local file=$1 k
     k=$(basename "$file" .pd)
     k=${k#ondavi.}
+    k=${k%f}
     [[ $k =~ ^[0-9]+$ ]] && objdir=${objdirs[$k]}
     bench_pd_run "$file"
 }
@@ -200,14 +217,18 @@ for s in $SHAPES; do
             for wave in $WAVES; do
                 builds=()
                 for k in "${!objdirs[@]}"; do
-                    patch "$work/ondavi.$k.pd" "$s" "$freq" ondavi "$("${shape}_object" "$wave" "$freq" "$approx")"
-                    builds+=("$work/ondavi.$k.pd")
+                    for fine in $fine_modes; do
+                        fine_flag=; [[ $fine == 1 ]] && fine_flag="-fine "
+                        patch "$work/ondavi.$k${fine_flag:+f}.pd" "$s" "$freq" ondavi \
+                            "$("${shape}_object" "$wave" "$freq" "$approx")"
+                        builds+=("$work/ondavi.$k${fine_flag:+f}.pd")
+                    done
                 done
                 bench_alternate "$REPS" run_build "${builds[@]}" "$work/osc.pd" "$work/empty.pd"
-                for k in "${!objdirs[@]}"; do
-                    printf "%-12s %-11s %6s $column_format %5s " "$wave" "$mode" "$freq" "$s" "$k"
-                    bench_figures "$work/ondavi.$k.pd.t" "$work/osc.pd.t" "$work/empty.pd.t" "$COUNT" \
-                        "$SECONDS_LOGICAL" "$RATE"
+                for build in "${builds[@]}"; do
+                    k=$(basename "$build" .pd)
+                    printf "%-12s %-11s %6s $column_format %5s " "$wave" "$mode" "$freq" "$s" "${k#ondavi.}"
+                    bench_figures "$build.t" "$work/osc.pd.t" "$work/empty.pd.t" "$COUNT" "$SECONDS_LOGICAL" "$RATE"
                 done
             done
         done

@@ -39,6 +39,19 @@ inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
 // of the processor's, where a vector of W doubles would be two, which the
 // compiler handles worse (it spills them).  The block kernel is written
 // over this type.
+// Where lane j's four points start, for a lane type's read: in one table for
+// every lane, or each lane in a table of its own.
+struct t_ondavi_pointsin {
+    const float *table;
+    const int32_t *index;
+    [[gnu::always_inline]] const float *operator()(int j) const { return table + index[j]; }
+};
+struct t_ondavi_pointseach {
+    const float *const *table;
+    const int32_t *index;
+    [[gnu::always_inline]] const float *operator()(int j) const { return table[j] + index[j]; }
+};
+
 template <int W>
 struct t_ondavi_lanes {
     static constexpr int width = W;

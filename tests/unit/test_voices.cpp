@@ -410,12 +410,24 @@ TEST_F(FineVoices, EveryInputAgainstThePlainPath)
         cases.push_back(c);
     cases.push_back({"silences", t_input::silences, 5, 64, 3});
     cases.push_back({"wild", t_input::wild, 8, 64, 3});
-    Case widths{"wild widths", t_input::chord, 6, 64, 3};
-    widths.wild_widths = true;
-    cases.push_back(widths);
-    Case tiny{"tiny widths", t_input::chord, 16, 64, 8};
-    tiny.tiny_widths = true;
-    cases.push_back(tiny);
+    // Widths wild, and widths all off the grid (below 2^-9), at held pitches
+    // and under FM, whose short runs read each lane's own table, a pulse's
+    // second read only where every width lies on the grid.
+    struct t_widths {
+        const char *what;
+        t_input input;
+        int voices, blocks;
+        bool tiny;
+    };
+    for (const t_widths &k :
+         {t_widths{"wild widths", t_input::chord, 6, 3, false}, t_widths{"tiny widths", t_input::chord, 16, 8, true},
+          t_widths{"fm, wild widths", t_input::fm, 6, 3, false},
+          t_widths{"fm, tiny widths", t_input::fm, 16, 4, true}}) {
+        Case c{k.what, k.input, k.voices, 64, k.blocks};
+        c.wild_widths = !k.tiny;
+        c.tiny_widths = k.tiny;
+        cases.push_back(c);
+    }
     cases.push_back({"noise", t_input::noise, 4, 64, 2, true});
     Case ties{"ties at 65536 Hz", t_input::ties, 5, 64, 3};
     ties.sr = 65536.0f;
