@@ -216,30 +216,34 @@ ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high
     return ends[0] == ends[1];
 }
 
+// What a route knows of a stretch's counts: that every sample has
+// count[0], that they differ (those of its least and greatest frequency do),
+// or nothing.
+enum class t_counts { one, several, unknown };
+
 // The prefix route (Vec::prefix) with the counts: one from its least and
-// greatest frequency when they agree (`single`), else one per sample.
+// greatest frequency when they agree, else one per sample.
 template <class Vec>
 ONDAVI_INLINE bool fill_prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
-                               unsigned int *count, uint64_t &last, bool &single, float &low, float &high)
+                               unsigned int *count, uint64_t &last, t_counts &counts, float &low, float &high)
 {
     if (!Vec::prefix(c, a0, frequency, n, phase, last, low, high))
         return false;
-    single = one_count(c, low, high, count[0]);
-    if (!single)
+    counts = one_count(c, low, high, count[0]) ? t_counts::one : t_counts::several;
+    if (counts == t_counts::several)
         Vec::counts(c, frequency, n, count);
     return true;
 }
 
 // Any positive frequencies: the prefix route, or else (over vectors) the
 // steps first; then the chain, one integer addition (and a mask, if any
-// step is a tie) per sample; then the wraps.  `single` tells that every
-// sample has count[0].
+// step is a tie) per sample; then the wraps.
 template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
-                                unsigned int *count, uint64_t &last, bool &single)
+                                unsigned int *count, uint64_t &last, t_counts &counts)
 {
     float low = 0.0f, high = 0.0f;
-    if (fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, single, low, high))
+    if (fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, counts, low, high))
         return true;
     // One at a time, the general steps cost more than the plain chain.
     if constexpr (!Vec::vectors)
@@ -265,7 +269,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
     Vec::phases_of_words(at, n, phase);
     Vec::counts(c, frequency, n, count);
     last = a;
-    single = false;
+    counts = t_counts::unknown;
     return true;
 }
 
@@ -303,7 +307,8 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
     const bool in_binade = a0 >= binade_low && a0 < binade_end;
     uint64_t last = 0;
-    bool single = true, taken = false, tried = false;
+    t_counts counts = t_counts::one;
+    bool taken = false, tried = false;
     // Without the wider loops a stretch whose last frequency differs from
     // its first (a vibrato, a glide) takes the grid route at once: its own
     // checks find what the scan would (silence, NaN), and the scan's pass
@@ -312,7 +317,7 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
         if (in_binade && std::bit_cast<uint32_t>(frequency[n - 1]) != std::bit_cast<uint32_t>(frequency[0])) {
             float low = 0.0f, high = 0.0f;
             tried = true;
-            taken = fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, single, low, high);
+            taken = fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, counts, low, high);
         }
     bool silent = false, varying = false;
     if (!taken) {
@@ -321,12 +326,12 @@ ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const flo
             if (!varying)
                 taken = fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp);
             else if (!tried)
-                taken = fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single);
+                taken = fill_varying<Vec>(c, a0, frequency, n, phase, count, last, counts);
         }
     }
     if (taken) {
         // A uniform stretch needs only count[0]; keep is then all ones.
-        uniform = single || Vec::same(count, n);
+        uniform = counts == t_counts::one || (counts == t_counts::unknown && Vec::same(count, n));
         if (!uniform)
             for (int i = 0; i < n; ++i)
                 keep[i] = ~0u;
