@@ -80,12 +80,9 @@ inline unsigned int ondavi_floortable(unsigned int n)
 }
 
 // ondavi_floortable in integers: min(max(N / 8, 1), 138) - 1 (from 2^24 up,
-// where the float of N rounds, both give the last table).  T is unsigned
-// int, or a vector of them, whose lanes each take the same steps.
-template <class T>
-inline T ondavi_floortable_of(T n)
+// where the float of N rounds, both give the last table).
+inline unsigned int ondavi_floortable_of(unsigned int n)
 {
-    const T groups = n >> 3, one = T{} + 1u, last = T{} + static_cast<unsigned int>(ONDAVI_NTABLES);
-    const T least = groups < one ? one : groups;
-    return (least > last ? last : least) - one;
+    const unsigned int groups = n >> 3;
+    return (groups < 1 ? 1 : groups > ONDAVI_NTABLES ? ONDAVI_NTABLES : groups) - 1;
 }
