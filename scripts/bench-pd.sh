@@ -17,7 +17,9 @@
 #           one, a sine of 0.25 Hz, so the harmonic count changes while it
 #           runs; with fm, the nominal one times 1 + 0.5 sin(2 pi f t), a
 #           modulation at its own frequency, under which the count changes
-#           every few samples) and the width 0.3 in inlet 2 of ondavi~;
+#           every few samples; with vibrato, the nominal one times
+#           1 + 0.0293 sin(2 pi 5.5 t), half a semitone up and about as far
+#           down, at 5.5 Hz) and the width 0.3 in inlet 2 of ondavi~;
 #           COUNT is K.
 #   voices  TOTAL voices: TOTAL / V instances of [ondavi~] each fed one
 #           frequency signal of V channels (V [sig~] joined by
@@ -42,7 +44,8 @@
 #
 # Environment (defaults in brackets): DURATION [2], REPS [5], RATE [44100],
 #   WAVES [saw rsaw square triangle sawtriangle pulse], MODES [approximate exact];
-#   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept] (or fm);
+#   single: K [100], FREQS [20 110 1234 4321], SWEEPS [constant swept] (or fm,
+#   vibrato);
 #   voices: TOTAL [256], VOICES [8 16 64], FREQS [110 1234 4321 mixed]
 #   (mixed: voice k at 55 Hz times 2^((k mod 36) / 7), a chord over five
 #   octaves), VOICES_SWEEP [constant] (or fm: each voice's frequency times
@@ -93,11 +96,12 @@ trap 'rm -rf "$work"' EXIT
 
 # single_patch FILE SWEEP FREQ KIND [OBJECT]: KIND ondavi (K copies of
 # OBJECT), osc (K [osc~ FREQ]) or empty; every copy's left inlet is fed the
-# sweep when SWEEP is "swept" or "fm", ondavi~'s inlet 2 the width.
+# sweep when SWEEP is "swept", "fm" or "vibrato", ondavi~'s inlet 2 the width.
 single_patch() {
     local file=$1 sweep=$2 freq=$3 kind=$4 object=${5:-} sweep_osc sweep_depth sweep_out width i box
     local rate=0.25 depth=0.25
     [[ $sweep == fm ]] && rate=$freq depth=0.5
+    [[ $sweep == vibrato ]] && rate=5.5 depth=0.0293
     [[ $kind == osc ]] && object="osc~ $freq"
     pd_obj sweep_osc 200 10 osc~ "$rate"
     pd_obj sweep_depth 200 40 "*~ $(awk "BEGIN{print $freq*$depth}")"

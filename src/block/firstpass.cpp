@@ -126,6 +126,35 @@ ONDAVI_INLINE void fill_counts(const t_ondavi_blockconst &c, const float *freque
     }
 }
 
+// fill_counts four frequencies at a time in the compiler's generic vectors
+// (SSE2, NEON), for the processors without the AVX2 loops.  Where every
+// quotient lies in [0, 2^31), its truncation converts to an integer
+// exactly and the cap compares in integers (a cap of 2^31 - 1 or more caps
+// none of them); a stretch with any other quotient takes fill_counts.
+ONDAVI_INLINE void fill_counts4(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count)
+{
+    typedef float t_f __attribute__((vector_size(16)));
+    typedef int32_t t_i __attribute__((vector_size(16)));
+    const t_f limit = t_f{} + c.limit;
+    const t_i most = t_i{} + (c.maximum < 0x7fffffffu ? static_cast<int32_t>(c.maximum) : 0x7fffffff);
+    t_i outside = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        t_f f;
+        __builtin_memcpy(&f, frequency + i, sizeof f);
+        const t_f q = limit / f;
+        const auto inside = (q >= 0.0f) & (q < 0x1p31f);
+        outside |= ~inside;
+        // Any other quotient as 0: no conversion out of range.
+        const t_i whole = __builtin_convertvector(inside ? q : t_f{}, t_i);
+        const t_i capped = whole < most ? whole : most;
+        __builtin_memcpy(count + i, &capped, sizeof capped);
+    }
+    if ((outside[0] | outside[1] | outside[2] | outside[3]) != 0)
+        i = 0;
+    fill_counts(c, frequency + i, n - i, count + i);
+}
+
 // A constant frequency's step (its grid step, and the step of the
 // accumulator's pattern: after a tie the pattern is even, and the step is
 // d's grid count rounded to even) and its count; false where the grid
@@ -187,20 +216,35 @@ ONDAVI_INLINE bool one_count(const t_ondavi_blockconst &c, float low, float high
     return ends[0] == ends[1];
 }
 
-// Any positive frequencies: the steps first, over vectors; then the chain,
-// one integer addition (and a mask, if any step is a tie) per sample; then
-// the wraps.  `single` tells that every sample has count[0].
+// What a route knows of a stretch's counts: that every sample has
+// count[0], that they differ (those of its least and greatest frequency do),
+// or nothing.
+enum class t_counts { one, several, unknown };
+
+// The prefix route (Vec::prefix) with the counts: one from its least and
+// greatest frequency when they agree, else one per sample.
+template <class Vec>
+ONDAVI_INLINE bool fill_prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
+                               unsigned int *count, uint64_t &last, t_counts &counts, float &low, float &high)
+{
+    if (!Vec::prefix(c, a0, frequency, n, phase, last, low, high))
+        return false;
+    counts = one_count(c, low, high, count[0]) ? t_counts::one : t_counts::several;
+    if (counts == t_counts::several)
+        Vec::counts(c, frequency, n, count);
+    return true;
+}
+
+// Any positive frequencies: the prefix route, or else (over vectors) the
+// steps first; then the chain, one integer addition (and a mask, if any
+// step is a tie) per sample; then the wraps.
 template <class Vec>
 ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
-                                unsigned int *count, uint64_t &last, bool &single)
+                                unsigned int *count, uint64_t &last, t_counts &counts)
 {
     float low = 0.0f, high = 0.0f;
-    if (Vec::prefix(c, a0, frequency, n, phase, last, low, high)) {
-        single = one_count(c, low, high, count[0]);
-        if (!single)
-            Vec::counts(c, frequency, n, count);
+    if (fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, counts, low, high))
         return true;
-    }
     // One at a time, the general steps cost more than the plain chain.
     if constexpr (!Vec::vectors)
         return false;
@@ -225,7 +269,7 @@ ONDAVI_INLINE bool fill_varying(const t_ondavi_blockconst &c, uint64_t a0, const
     Vec::phases_of_words(at, n, phase);
     Vec::counts(c, frequency, n, count);
     last = a;
-    single = false;
+    counts = t_counts::unknown;
     return true;
 }
 
@@ -249,7 +293,7 @@ ONDAVI_INLINE double fill_sounding(const t_ondavi_blockconst &c, double a, const
     words_to_row(at, n, phase);
     uniform = one_count(c, low, high, count[0]);
     if (!uniform) {
-        fill_counts(c, frequency, n, count);
+        fill_counts4(c, frequency, n, count);
         for (int i = 0; i < n; ++i)
             keep[i] = ~0u;
     }
@@ -260,16 +304,34 @@ template <class Vec>
 ONDAVI_INLINE double fill_body(const t_ondavi_blockconst &c, double a, const float *frequency, int n, t_row phase,
                                unsigned int *count, uint32_t *keep, bool &uniform, t_ondavi_ramp *ramp)
 {
-    bool silent = false, varying = false;
-    Vec::scan(frequency, n, silent, varying);
     const uint64_t a0 = std::bit_cast<uint64_t>(a);
+    const bool in_binade = a0 >= binade_low && a0 < binade_end;
     uint64_t last = 0;
-    bool single = true;
-    if (!silent && a0 >= binade_low && a0 < binade_end &&
-        (varying ? fill_varying<Vec>(c, a0, frequency, n, phase, count, last, single)
-                 : fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp))) {
+    t_counts counts = t_counts::one;
+    bool taken = false, tried = false;
+    // Without the wider loops a stretch whose last frequency differs from
+    // its first (a vibrato, a glide) takes the grid route at once: its own
+    // checks find what the scan would (silence, NaN), and the scan's pass
+    // was a good part of what a varying frequency cost there.
+    if constexpr (!Vec::vectors)
+        if (in_binade && std::bit_cast<uint32_t>(frequency[n - 1]) != std::bit_cast<uint32_t>(frequency[0])) {
+            float low = 0.0f, high = 0.0f;
+            tried = true;
+            taken = fill_prefix<Vec>(c, a0, frequency, n, phase, count, last, counts, low, high);
+        }
+    bool silent = false, varying = false;
+    if (!taken) {
+        Vec::scan(frequency, n, silent, varying);
+        if (!silent && in_binade) {
+            if (!varying)
+                taken = fill_constant<Vec>(c, a0, frequency[0], n, phase, count, last, ramp);
+            else if (!tried)
+                taken = fill_varying<Vec>(c, a0, frequency, n, phase, count, last, counts);
+        }
+    }
+    if (taken) {
         // A uniform stretch needs only count[0]; keep is then all ones.
-        uniform = single || Vec::same(count, n);
+        uniform = counts == t_counts::one || (counts == t_counts::unknown && Vec::same(count, n));
         if (!uniform)
             for (int i = 0; i < n; ++i)
                 keep[i] = ~0u;
@@ -288,14 +350,17 @@ ONDAVI_INLINE bool prefix_fits(uint64_t a0, int n) { return n % 8 == 0 && std::b
 // ended at `word`: the multiple of 2^32 the low words lost is what the sum
 // of the increments in single precision, in four lanes or more, tells (over
 // a stretch of at most 256 steps below 1/2 its error stays below 2^19
-// units, far from the half of 2^32 that would mislead it).
+// units, far from the half of 2^32 that would mislead it).  The count of
+// wraps so lies within 2^-13 of a whole number of at least 0, which adding
+// 1/2 and truncating rounds it to (SSE2 has no instruction to round, and
+// the library's call cost more than the rest of the ending).
 ONDAVI_INLINE uint64_t chain_last(uint64_t a0, uint32_t word, double increments)
 {
     static_assert(ONDAVI_STRETCH <= 256, "the error bound of the increments' sum");
     // The low words' difference, modulo 2^32 as the integer sums run.
     const uint32_t low = word - static_cast<uint32_t>(a0);
-    const double wraps = __builtin_nearbyint((increments * 0x1p32 - low) * 0x1p-32);
-    return a0 + low + (static_cast<uint64_t>(wraps) << 32);
+    const double wraps = (increments * 0x1p32 - low) * 0x1p-32;
+    return a0 + low + (static_cast<uint64_t>(static_cast<int64_t>(wraps + 0.5)) << 32);
 }
 
 // The grid route of a varying frequency (see t_avx2::prefix_grid) four lanes
@@ -307,10 +372,11 @@ struct t_grid4 {
     typedef int32_t t_i __attribute__((vector_size(16)));
     typedef uint32_t t_u __attribute__((vector_size(16)));
 
-    static t_f pick(t_i mask, t_f yes, t_f no)
-    {
-        return reinterpret_cast<t_f>((reinterpret_cast<t_i>(yes) & mask) | (reinterpret_cast<t_i>(no) & ~mask));
-    }
+    // The lesser and the greater of two vectors lane by lane, as the
+    // processors' own min and max take them (the second where either is
+    // NaN).
+    static t_f lesser(t_f a, t_f b) { return a < b ? a : b; }
+    static t_f greater(t_f a, t_f b) { return a > b ? a : b; }
     static void put4(t_row row, int i, t_u word)
     {
         if (row.word) {
@@ -340,26 +406,33 @@ struct t_grid4 {
         varying |= any(other);
         return i;
     }
+    // Needs no scan before it: a stretch with a silent or NaN frequency, or
+    // any other increment off the route, fails its checks at the end.
     static bool prefix(const t_ondavi_blockconst &c, uint64_t a0, const float *frequency, int n, t_row phase,
                        uint64_t &last, float &low, float &high)
     {
         if (!prefix_fits(a0, n) || !(frequency[0] * c.inv >= ONDAVI_GRIDFLOOR))
             return false;
         const t_u zero = {};
+        // Held here: the row's stores could otherwise be taken to change c.
+        // Times 2^32, exactly: f times it is f * inv in grid units, the same
+        // rounding scaled, wherever an increment is on the route.
+        const t_f inv_units = (t_f{} + c.inv) * 0x1p32f;
         t_u carry = zero + static_cast<uint32_t>(a0);
-        t_f increments = {}, least = t_f{} + __builtin_inff(), greatest = {};
+        t_f increments = {}, least = t_f{} + frequency[0], greatest = least;
         for (int i = 0; i < n; i += 4) {
             t_f f;
             __builtin_memcpy(&f, frequency + i, sizeof f);
-            const t_f d = f * c.inv;
-            least = pick(f < least, f, least);
-            greatest = pick(f > greatest, f, greatest);
+            const t_f d = f * inv_units;  // the increments in grid units
+            // A NaN frequency passes both (it shows in the sum below).
+            least = lesser(f, least);
+            greatest = greater(f, greatest);
             // The steps in grid units (an increment outside [0, 1/2), which
-            // fails the check below, as 0: no conversion out of range), their
-            // inclusive sums, and each sample's accumulator the one before
-            // its own step.
-            const t_f inside = pick((d >= 0.0f) & (d < 0.5f), d, t_f{});
-            const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside * 0x1p32f, t_i));
+            // fails the checks below, as 0: no conversion out of range),
+            // their inclusive sums, and each sample's accumulator the one
+            // before its own step.
+            const t_f inside = (d >= 0.0f) & (d < 0x1p31f) ? d : t_f{};
+            const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside, t_i));
             t_u sums = units + __builtin_shufflevector(zero, units, 0, 4, 5, 6);
             sums += __builtin_shufflevector(zero, sums, 0, 1, 4, 5);
             put4(phase, i, carry + (sums - units));
@@ -371,13 +444,14 @@ struct t_grid4 {
             low = least[j] < low ? least[j] : low;
             high = greatest[j] > high ? greatest[j] : high;
         }
-        // Every increment in [2^-9, 1/2): on the grid, and small enough.
-        if (!(c.inv > 0.0f && low * c.inv >= ONDAVI_GRIDFLOOR && high * c.inv < 0.5f))
-            return false;
         double sum = 0.0;
         for (int j = 0; j < 4; ++j)
             sum += static_cast<double>(increments[j]);
-        last = chain_last(a0, carry[0], sum);
+        // Every increment in [2^-9, 1/2): on the grid, and small enough; and
+        // none NaN, which the sum would be then.
+        if (!(c.inv > 0.0f && low * c.inv >= ONDAVI_GRIDFLOOR && high * c.inv < 0.5f && sum == sum))
+            return false;
+        last = chain_last(a0, carry[0], sum * 0x1p-32);
         return last < binade_end;
     }
 };
@@ -430,7 +504,7 @@ struct t_scalar {
     }
     static void counts(const t_ondavi_blockconst &c, const float *frequency, int n, unsigned int *count, int from = 0)
     {
-        fill_counts(c, frequency + from, n - from, count + from);
+        fill_counts4(c, frequency + from, n - from, count + from);
     }
     // Whether every count equals the first.
     static bool same(const unsigned int *count, int n, int from = 0)
@@ -835,12 +909,15 @@ struct t_avx2 {
 
 // Whether every frequency of a stretch has the first one's bits, in
 // vectors of the width every processor has (wider ones the compiler would
-// take apart through memory), two at a time.
+// take apart through memory), two at a time; the last one first, which
+// under a vibrato or a glide differs and spares the pass.
 struct t_same128 {
     ONDAVI_INLINE static bool same(const float *frequency, int n)
     {
         typedef uint32_t t_words __attribute__((vector_size(16)));
         const uint32_t f0 = std::bit_cast<uint32_t>(frequency[0]);
+        if (std::bit_cast<uint32_t>(frequency[n - 1]) != f0)
+            return false;
         t_words other[2] = {};
         for (int i = 0; i < n; i += 8)
             for (int k = 0; k < 2; ++k) {

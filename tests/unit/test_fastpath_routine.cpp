@@ -226,6 +226,30 @@ TEST_F(FastRoutine, SilenceMidBlock)
     expect_same_everywhere(s, "all silent");
 }
 
+// Varying stretches by the way they enter the grid route: a bump whose
+// first and last frequencies agree (the scan runs first) and a glide whose
+// last differs from its first (the grid route runs at once, and must find
+// for itself anything off its route), each smooth and with one frequency
+// off the route in each block: silent, NaN, a step below 2^-9 (50 Hz), of
+// exactly 1/2 or more, infinite.
+TEST_F(FastRoutine, VaryingStretchesOnAndOffTheGridRoute)
+{
+    const float off[] = {0.0f, nan_f, 50.0f, 22050.0f, 30000.0f, inf_f};
+    for (bool bump : {false, true})
+        for (int which = -1; which < static_cast<int>(std::size(off)); ++which) {
+            Scenario s;
+            s.frequency.resize(128);
+            for (size_t i = 0; i < s.frequency.size(); ++i) {
+                const double t = static_cast<double>(i % 64) / 63.0;
+                s.frequency[i] = static_cast<float>(440.0 + 30.0 * (bump ? std::sin(3.141592653589793 * t) : t));
+            }
+            if (which >= 0)
+                s.frequency[33] = s.frequency[64 + 62] = off[which];
+            expect_same_everywhere(s, std::string(bump ? "bump" : "glide") + " off " +
+                                          (which < 0 ? std::string("none") : text(off[which])));
+        }
+}
+
 // A phase set far from one cycle ("ft1" takes any value), some so far that
 // the accumulator leaves the grid part way through the block.
 TEST_F(FastRoutine, PhasesFarFromOneCycle)
