@@ -431,7 +431,7 @@ struct t_grid4 {
             // fails the checks below, as 0: no conversion out of range),
             // their inclusive sums, and each sample's accumulator the one
             // before its own step.
-            const t_f inside = (d >= 0.0f) & (d < 0x1p31f) ? d : t_f{};
+            const t_f inside = ((d >= 0.0f) & (d < 0x1p31f)) ? d : t_f{};
             const t_u units = reinterpret_cast<t_u>(__builtin_convertvector(inside, t_i));
             t_u sums = units + __builtin_shufflevector(zero, units, 0, 4, 5, 6);
             sums += __builtin_shufflevector(zero, sums, 0, 1, 4, 5);
