@@ -40,7 +40,7 @@ struct t_lanes8 : t_x86_lanes {
         return _mm256_set_m128(_mm_loadu_ps(at(j + 4)), _mm_loadu_ps(at(j)));
     }
     template <class At>
-    [[gnu::always_inline]] static void points_at(At at, F *y)
+    [[gnu::always_inline]] static void points(At at, F *y)
     {
         const __m256 r0 = pair(at, 0), r1 = pair(at, 1), r2 = pair(at, 2), r3 = pair(at, 3);
         const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
@@ -49,14 +49,6 @@ struct t_lanes8 : t_x86_lanes {
         y[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
         y[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         y[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
-    {
-        points_at(t_ondavi_pointsin{table, at}, y);
-    }
-    [[gnu::always_inline]] static void points_each(const float *const *table, const int32_t *at, F *y)
-    {
-        points_at(t_ondavi_pointseach{table, at}, y);
     }
 };
 

@@ -45,7 +45,7 @@ struct t_lanes16 : t_x86_lanes {
         return _mm512_insertf32x4(v, _mm_loadu_ps(at(j + 12)), 3);
     }
     template <class At>
-    [[gnu::always_inline]] static void points_at(At at, F *y)
+    [[gnu::always_inline]] static void points(At at, F *y)
     {
         const __m512 r0 = quad(at, 0), r1 = quad(at, 1), r2 = quad(at, 2), r3 = quad(at, 3);
         const __m512 t0 = _mm512_unpacklo_ps(r0, r1), t1 = _mm512_unpacklo_ps(r2, r3);
@@ -54,14 +54,6 @@ struct t_lanes16 : t_x86_lanes {
         y[1] = _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
         y[2] = _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         y[3] = _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    [[gnu::always_inline]] static void points(const float *table, const int32_t *at, F *y)
-    {
-        points_at(t_ondavi_pointsin{table, at}, y);
-    }
-    [[gnu::always_inline]] static void points_each(const float *const *table, const int32_t *at, F *y)
-    {
-        points_at(t_ondavi_pointseach{table, at}, y);
     }
 };
 

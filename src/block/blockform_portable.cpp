@@ -10,21 +10,13 @@ struct t_lanes4 : t_ondavi_lanes<4> {
     // cannot be measured here, so the generic form serves.)
     [[gnu::always_inline]] static bool any(I mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
     template <class At>
-    [[gnu::always_inline]] static void points_at(At at, F *y)
+    [[gnu::always_inline]] static void points(At at, F *y)
     {
         float point[4][width];
         for (int j = 0; j < width; ++j)
             for (int k = 0; k < 4; ++k)
                 point[k][j] = at(j)[k];
         std::memcpy(y, point, sizeof point);
-    }
-    [[gnu::always_inline]] static void points(const float *table, const int32_t *index, F *y)
-    {
-        points_at(t_ondavi_pointsin{table, index}, y);
-    }
-    [[gnu::always_inline]] static void points_each(const float *const *table, const int32_t *index, F *y)
-    {
-        points_at(t_ondavi_pointseach{table, index}, y);
     }
 };
 

@@ -33,12 +33,6 @@ inline constexpr float ONDAVI_SPLITTOP = 0x1p31f;
 // the bit with this one.
 inline constexpr double ONDAVI_SIXTH = static_cast<double>(0.1666667f);
 
-// The lanes of one vector: W floats, int32_t and uint32_t, the compiler's generic
-// vectors (each lane the scalar IEEE operation).  The double-precision steps
-// run on halves, H of W / 2 floats widened to D of W / 2 doubles: a register
-// of the processor's, where a vector of W doubles would be two, which the
-// compiler handles worse (it spills them).  The block kernel is written
-// over this type.
 // Where lane j's four points start, for a lane type's read: in one table for
 // every lane, or each lane in a table of its own.
 struct t_ondavi_pointsin {
@@ -52,6 +46,12 @@ struct t_ondavi_pointseach {
     [[gnu::always_inline]] const float *operator()(int j) const { return table[j] + index[j]; }
 };
 
+// The lanes of one vector: W floats, int32_t and uint32_t, the compiler's generic
+// vectors (each lane the scalar IEEE operation).  The double-precision steps
+// run on halves, H of W / 2 floats widened to D of W / 2 doubles: a register
+// of the processor's, where a vector of W doubles would be two, which the
+// compiler handles worse (it spills them).  The block kernel is written
+// over this type.
 template <int W>
 struct t_ondavi_lanes {
     static constexpr int width = W;
